@@ -1,0 +1,30 @@
+// The program block: the application, its one window, the event loop.
+
+#include "Unit2.h"
+#include "VarnelikConfig.h"
+
+#include <QApplication>
+
+int main(int, char **)
+{
+    // The reader takes no command line. Qt would otherwise read its own
+    // options (style, platform, the engine's switches) from argv, so the
+    // application sees the program's name and nothing else.
+    static int argumentCount = 1;
+    static char programName[] = "Varnelik";
+    static char *arguments[] = {programName, nullptr};
+
+    // The web engine, loaded later, shares OpenGL contexts with the window;
+    // this has to be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argumentCount, arguments);
+    QApplication::setApplicationName(QStringLiteral("Varnelik"));
+    QApplication::setApplicationVersion(QStringLiteral(VARNELIK_VERSION));
+
+    TForm2 form;
+    Form2 = &form;
+    form.show();
+    const int exitCode = QApplication::exec();
+    Form2 = nullptr;
+    return exitCode;
+}

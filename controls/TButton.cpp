@@ -1,0 +1,72 @@
+#include "controls/TButton.h"
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+TButton::TButton(QWidget *parent)
+    : QPushButton(parent)
+{
+}
+
+TButton::TButton(const QString &text, QWidget *parent)
+    : QPushButton(text, parent)
+{
+}
+
+void TButton::setWordWrap(bool wrap)
+{
+    if (m_wordWrap == wrap)
+        return;
+    m_wordWrap = wrap;
+    updateGeometry();
+    update();
+}
+
+QSize TButton::sizeHint() const
+{
+    if (!m_wordWrap)
+        return QPushButton::sizeHint();
+    // A wrapping caption asks for no more width than its longest word, so
+    // the window can be narrowed; the height is the one-line button's.
+    QSize hint = QPushButton::sizeHint();
+    hint.setWidth(minimumSizeHint().width());
+    return hint;
+}
+
+QSize TButton::minimumSizeHint() const
+{
+    if (!m_wordWrap)
+        return QPushButton::minimumSizeHint();
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QFontMetrics metrics = fontMetrics();
+    int longestWord = 0;
+    const QStringList words = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &word : words)
+        longestWord = qMax(longestWord, metrics.horizontalAdvance(word));
+    const QSize contents(longestWord, metrics.height());
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, this);
+}
+
+void TButton::paintEvent(QPaintEvent *event)
+{
+    if (!m_wordWrap) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    // Let the style draw everything but the caption: bevel, hover, press, focus.
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+
+    QRect textRect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    if (option.state & (QStyle::State_On | QStyle::State_Sunken)) {
+        textRect.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                           style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+    }
+    painter.drawItemText(textRect, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
+                         option.palette, isEnabled(), caption, QPalette::ButtonText);
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need.
+# Installs only what is missing, so a second run installs nothing.
+#   scripts/install-deps.sh [build|run|test]...   (default: all of them)
+set -euo pipefail
+
+build_packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
+    libgl-dev libxkbcommon-dev
+)
+run_packages=(python3)
+test_packages=(xvfb xauth openbox wmctrl xdotool x11-utils python3)
+
+wanted=()
+for group in "${@:-build run test}"; do
+    for name in $group; do
+        case "$name" in
+            build) wanted+=("${build_packages[@]}") ;;
+            run) wanted+=("${build_packages[@]}" "${run_packages[@]}") ;;
+            test) wanted+=("${build_packages[@]}" "${test_packages[@]}") ;;
+            *) echo "install-deps: unknown group '$name' (build, run, test)" >&2; exit 2 ;;
+        esac
+    done
+done
+
+missing=()
+for package in $(printf '%s\n' "${wanted[@]}" | sort -u); do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+if [[ $(id -u) -eq 0 ]]; then
+    sudo=()
+elif command -v sudo >/dev/null; then
+    sudo=(sudo)
+else
+    echo "install-deps: need root or sudo to install ${missing[*]}" >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+if ! "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QUrl>
+#include <QWebEnginePage>
+
+class QWebEngineLoadingInfo;
+
+// The page behind ChapterView: loads chapters, shows our own page when one
+// cannot be loaded, and keeps links that ask for a new window in this view.
+class ChapterPage : public QWebEnginePage
+{
+    Q_OBJECT
+
+public:
+    ChapterPage(QWebEngineProfile *profile, QObject *parent);
+
+    void loadChapter(const QUrl &url);
+
+protected:
+    QWebEnginePage *createWindow(WebWindowType type) override;
+
+private:
+    void onLoadingChanged(const QWebEngineLoadingInfo &info);
+};

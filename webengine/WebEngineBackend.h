@@ -1,0 +1,16 @@
+#pragma once
+
+#include "controls/WebViewBackend.h"
+
+#include <QObject>
+
+// The module's plugin object: makes chapter views for TWebBrowser.
+class WebEngineBackend : public QObject, public WebViewBackend
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID WebViewBackend_iid)
+    Q_INTERFACES(WebViewBackend)
+
+public:
+    WebView *createView(QWidget *parent) override;
+};
