@@ -3,7 +3,15 @@
 #include "webengine/FailurePage.h"
 
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
+
+namespace {
+
+// Chromium's code for a load that was cancelled, e.g. replaced by a newer one.
+constexpr int abortedErrorCode = -3;
+
+} // namespace
 
 ChapterPage::ChapterPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
@@ -17,7 +25,7 @@ void ChapterPage::loadChapter(const QUrl &url)
 {
     if (!url.isValid() || url.isRelative()) {
         // The engine would show an empty page and call it a success.
-        setHtml(FailurePage::html(url, tr("адрес страницы недопустим")), url);
+        showFailure(url, tr("адрес страницы недопустим"));
         return;
     }
     load(url);
@@ -29,10 +37,38 @@ QWebEnginePage *ChapterPage::createWindow(WebWindowType)
     return this;
 }
 
+void ChapterPage::showFailure(const QUrl &url, const QString &reason)
+{
+    setHtml(FailurePage::html(url, reason), url);
+}
+
 void ChapterPage::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
-    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        ++m_loadGeneration;
         return;
-    qDebug() << "failed" << info.url() << info.errorDomain() << info.errorCode() << info.errorString() << info.isErrorPage();
-    setHtml(FailurePage::html(info.url(), FailurePage::reason(info)), info.url());
+    }
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || info.isErrorPage())
+        return;
+    if (info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain
+        && info.errorCode() == abortedErrorCode) {
+        return;
+    }
+
+    const QUrl url = info.url();
+    const QString reason = FailurePage::reason(info);
+    if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+        showFailure(url, reason);
+        return;
+    }
+    // An HTTP error that came with the site's own page shows that page; an
+    // empty answer gets ours. The check runs apart from the page's scripts.
+    const quint64 generation = m_loadGeneration;
+    runJavaScript(QStringLiteral("document.body ? document.body.innerText.trim().length"
+                                 " + document.body.children.length : 0"),
+                  QWebEngineScript::ApplicationWorld,
+                  [this, generation, url, reason](const QVariant &content) {
+                      if (generation == m_loadGeneration && content.toInt() == 0)
+                          showFailure(url, reason);
+                  });
 }

@@ -21,4 +21,8 @@ protected:
 
 private:
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    void showFailure(const QUrl &url, const QString &reason);
+
+    // Counts load starts, so that an answer about an earlier load is ignored.
+    quint64 m_loadGeneration = 0;
 };

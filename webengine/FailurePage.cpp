@@ -1,13 +1,69 @@
 #include "webengine/FailurePage.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 #include <QWebEngineLoadingInfo>
 
 namespace FailurePage {
 
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("FailurePage", text);
+}
+
+// Chromium's network error codes that a reader can meet on a plain web site.
+QString connectionReason(int code)
+{
+    switch (code) {
+    case -102: // ERR_CONNECTION_REFUSED
+        return tr("сервер книги отказал в соединении (возможно, он не запущен)");
+    case -105: // ERR_NAME_NOT_RESOLVED
+    case -137: // ERR_NAME_RESOLUTION_FAILED
+        return tr("сервер книги не найден: такого имени в сети нет");
+    case -7:   // ERR_TIMED_OUT
+    case -118: // ERR_CONNECTION_TIMED_OUT
+        return tr("сервер книги не ответил вовремя");
+    case -100: // ERR_CONNECTION_CLOSED
+    case -101: // ERR_CONNECTION_RESET
+    case -103: // ERR_CONNECTION_ABORTED
+    case -324: // ERR_EMPTY_RESPONSE
+        return tr("соединение с сервером книги прервалось");
+    case -106: // ERR_INTERNET_DISCONNECTED
+        return tr("нет подключения к сети");
+    case -109: // ERR_ADDRESS_UNREACHABLE
+    case -104: // ERR_CONNECTION_FAILED
+        return tr("сервер книги недоступен");
+    case -310: // ERR_TOO_MANY_REDIRECTS
+        return tr("сервер книги перенаправляет по кругу");
+    case -355: // ERR_INCOMPLETE_CHUNKED_ENCODING
+    case -320: // ERR_INVALID_RESPONSE
+    case -321: // ERR_INVALID_CHUNKED_ENCODING
+    case -354: // ERR_CONTENT_LENGTH_MISMATCH
+        return tr("сервер книги прислал испорченный ответ");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
 QString reason(const QWebEngineLoadingInfo &info)
 {
-    return info.errorString();
+    switch (info.errorDomain()) {
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+        return tr("сервер книги ответил ошибкой HTTP %1").arg(info.errorCode());
+    case QWebEngineLoadingInfo::ConnectionErrorDomain: {
+        const QString known = connectionReason(info.errorCode());
+        if (!known.isEmpty())
+            return known;
+        break;
+    }
+    default:
+        break;
+    }
+    return tr("ошибка загрузки %1 (%2)").arg(info.errorCode()).arg(info.errorString());
 }
 
 QString html(const QUrl &url, const QString &reason)
@@ -16,9 +72,12 @@ QString html(const QUrl &url, const QString &reason)
     const QString href = QString::fromUtf8(url.toEncoded()).toHtmlEscaped();
     return QStringLiteral(
                "<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
-               "<title>Глава не загружена</title></head><body>"
+               "<title>Глава не загружена</title>"
+               "<style>body{font-family:sans-serif;margin:2em;line-height:1.4}"
+               "code{word-break:break-all}</style></head><body>"
                "<h1>Не удалось загрузить главу</h1>"
-               "<p>Адрес: <code>%1</code></p><p>Причина: %2</p>"
+               "<p>Адрес: <code id=\"address\">%1</code></p>"
+               "<p>Причина: <span id=\"reason\">%2</span>.</p>"
                "<p><a id=\"retry\" href=\"%3\">Попробовать снова</a></p>"
                "</body></html>")
         .arg(address, reason.toHtmlEscaped(), href);
