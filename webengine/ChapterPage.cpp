@@ -18,6 +18,16 @@ ChapterPage::ChapterPage(QWebEngineProfile *profile, QObject *parent)
 {
     // Failed loads get our own page in Russian instead of the engine's.
     settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+
+    // The engine has no overall timeout: a server that accepts and never
+    // answers would leave the load running for ever.
+    m_stallTimer.setSingleShot(true);
+    m_stallTimer.setInterval(defaultStallTimeoutMs);
+    connect(&m_stallTimer, &QTimer::timeout, this, &ChapterPage::onStalled);
+    connect(this, &QWebEnginePage::loadProgress, this, [this] {
+        if (m_stallTimer.isActive())
+            m_stallTimer.start();
+    });
     connect(this, &QWebEnginePage::loadingChanged, this, &ChapterPage::onLoadingChanged);
 }
 
@@ -44,11 +54,32 @@ void ChapterPage::showFailure(const QUrl &url, const QString &reason)
 
 void ChapterPage::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
         ++m_loadGeneration;
-        return;
+        m_loadingUrl = info.url();
+        m_stallTimer.start();
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        m_stallTimer.stop();
+        onLoadFailed(info);
+        break;
+    default:
+        m_stallTimer.stop();
+        break;
     }
-    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || info.isErrorPage())
+}
+
+void ChapterPage::onStalled()
+{
+    const QUrl url = m_loadingUrl;
+    triggerAction(QWebEnginePage::Stop);
+    showFailure(url, tr("сервер книги не отвечает"));
+}
+
+void ChapterPage::onLoadFailed(const QWebEngineLoadingInfo &info)
+{
+    if (info.isErrorPage())
         return;
     if (info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain
         && info.errorCode() == abortedErrorCode) {
@@ -68,6 +99,9 @@ void ChapterPage::onLoadingChanged(const QWebEngineLoadingInfo &info)
                                  " + document.body.children.length : 0"),
                   QWebEngineScript::ApplicationWorld,
                   [this, generation, url, reason](const QVariant &content) {
+                      // No value comes when the page goes away first.
+                      if (!content.isValid())
+                          return;
                       if (generation == m_loadGeneration && content.toInt() == 0)
                           showFailure(url, reason);
                   });

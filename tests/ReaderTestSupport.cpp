@@ -1,0 +1,64 @@
+#include "ReaderTestSupport.h"
+
+#include "BookSiteServer.h"
+#include "Unit2.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <memory>
+
+namespace ReaderTest {
+
+void prepareEngine(quint16 serverPort)
+{
+    TWebBrowser::setModuleDirectory(QStringLiteral(VARNELIK_MODULE_OUTPUT_DIR));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", hostResolverRules(bookHost, serverPort));
+}
+
+QWebEngineView *engineView(const TForm2 &form)
+{
+    return qobject_cast<QWebEngineView *>(form.WebBrowser1->viewWidget());
+}
+
+QVariant evaluate(QWebEngineView *view, const QString &script, int timeoutMs)
+{
+    if (!view)
+        return {};
+    // The answer may come after the wait has given up: it then lands in
+    // state that outlives this call.
+    struct Answer
+    {
+        QVariant value;
+        bool arrived = false;
+        QEventLoop *wait = nullptr;
+    };
+    auto answer = std::make_shared<Answer>();
+    QEventLoop wait;
+    answer->wait = &wait;
+    view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                [answer](const QVariant &value) {
+                                    answer->value = value;
+                                    answer->arrived = true;
+                                    if (answer->wait)
+                                        answer->wait->quit();
+                                });
+    QTimer::singleShot(timeoutMs, &wait, &QEventLoop::quit);
+    if (!answer->arrived)
+        wait.exec();
+    answer->wait = nullptr;
+    return answer->arrived ? answer->value : QVariant();
+}
+
+QString elementText(QWebEngineView *view, const QString &id)
+{
+    const QVariant text = evaluate(
+        view, QStringLiteral("(function(){var e=document.getElementById('%1');"
+                             "return e ? e.textContent : null;})()")
+                  .arg(id));
+    return text.isNull() ? QString() : text.toString();
+}
+
+} // namespace ReaderTest

@@ -1,0 +1,264 @@
+// Opening chapters in the real window against a loopback book site: the
+// address asked for, the slide, the hidden button, clicks during a slide,
+// and what the reader sees when a page cannot be loaded.
+
+#include "BookSiteServer.h"
+#include "ReaderTestSupport.h"
+#include "Unit2.h"
+
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <memory>
+
+using namespace ReaderTest;
+
+namespace {
+
+QList<TButton *> chapterButtons(const TForm2 &form)
+{
+    return {form.Button1, form.Button2, form.Button3, form.Button4, form.Button5, form.Button6,
+            form.Button7, form.Button8, form.Button9, form.Button10, form.Button11};
+}
+
+QString pagePath(int row)
+{
+    return QStringLiteral("/Delphi%1.html").arg(row);
+}
+
+} // namespace
+
+class OpenChapterTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void eachRowOpensItsChapter_data();
+    void eachRowOpensItsChapter();
+    void buttonStaysOnTheSlidingPageUntilTheSlideEnds();
+    void secondClickDuringTheSlide();
+    void readingTheWholeBook();
+    void failedLoads_data();
+    void failedLoads();
+
+private:
+    void open(int row);
+    QString shownChapter();
+
+    BookSiteServer m_site;
+    std::unique_ptr<TForm2> m_form;
+};
+
+void OpenChapterTest::initTestCase()
+{
+    QVERIFY(m_site.start());
+    prepareEngine(m_site.port());
+}
+
+void OpenChapterTest::init()
+{
+    m_site.setChapterPages();
+    m_site.clearRequests();
+    m_form = std::make_unique<TForm2>(bookRoot);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void OpenChapterTest::cleanup()
+{
+    m_form.reset();
+    if (!m_site.isListening())
+        QVERIFY(m_site.start(m_site.port()));
+}
+
+void OpenChapterTest::open(int row)
+{
+    QTest::mouseClick(chapterButtons(*m_form).at(row - 1), Qt::LeftButton);
+}
+
+QString OpenChapterTest::shownChapter()
+{
+    return elementText(engineView(*m_form), QStringLiteral("chapter"));
+}
+
+void OpenChapterTest::eachRowOpensItsChapter_data()
+{
+    QTest::addColumn<int>("row");
+    for (int row = 1; row <= 11; ++row)
+        QTest::addRow("row %d", row) << row;
+}
+
+void OpenChapterTest::eachRowOpensItsChapter()
+{
+    QFETCH(int, row);
+    open(row);
+
+    QCOMPARE(m_form->TabControl1->currentIndex(), 1);
+    const QList<TButton *> buttons = chapterButtons(*m_form);
+    for (int other = 1; other <= 11; ++other)
+        QCOMPARE(buttons.at(other - 1)->isHidden(), other == row);
+    QCOMPARE(m_form->WebBrowser1->URL(), bookRoot + pagePath(row));
+    QTRY_COMPARE_WITH_TIMEOUT(shownChapter(), QStringLiteral("Глава %1").arg(row), 15000);
+    QCOMPARE(m_site.requests().value(0), pagePath(row));
+    QCOMPARE(engineView(*m_form)->url(), QUrl(bookRoot + pagePath(row)));
+
+    // The list closes up: the first visible row is at the top, the rest follow.
+    int expectedY = 0;
+    for (TButton *button : buttons) {
+        if (button->isHidden())
+            continue;
+        QCOMPARE(button->y(), expectedY);
+        expectedY += 40;
+    }
+}
+
+void OpenChapterTest::buttonStaysOnTheSlidingPageUntilTheSlideEnds()
+{
+    bool seenSliding = false;
+    bool buttonShownWhileSliding = true;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (!m_form->TabControl1->isSliding())
+            return;
+        seenSliding = true;
+        buttonShownWhileSliding &= m_form->Button3->isVisible() && m_form->TabItem1->isVisible()
+            && m_form->TabItem1->x() <= 0;
+    });
+    probe.start(10);
+    open(3);
+    probe.stop();
+    QVERIFY(seenSliding);
+    QVERIFY(buttonShownWhileSliding);
+    QVERIFY(!m_form->TabControl1->isSliding());
+    QVERIFY(m_form->Button3->isHidden());
+}
+
+void OpenChapterTest::secondClickDuringTheSlide()
+{
+    QSignalSpy slides(m_form->TabControl1, &TTabControl::slideFinished);
+    QTimer::singleShot(80, this, [this] {
+        QVERIFY(m_form->TabControl1->isSliding());
+        open(5);
+    });
+    open(2);
+
+    QCOMPARE(slides.count(), 1);
+    QVERIFY(m_form->Button2->isHidden());
+    QVERIFY(m_form->Button5->isHidden());
+    QCOMPARE(m_form->TabControl1->currentIndex(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(shownChapter(), QStringLiteral("Глава 5"), 15000);
+    QCOMPARE(m_form->WebBrowser1->URL(), bookRoot + pagePath(5));
+}
+
+void OpenChapterTest::readingTheWholeBook()
+{
+    QSignalSpy slides(m_form->TabControl1, &TTabControl::slideFinished);
+    QTabBar *headers = m_form->TabControl1->tabBar();
+    const int order[] = {4, 1, 11, 2, 3, 5, 6, 7, 8, 10, 9};
+    int opened = 0;
+    for (int row : order) {
+        if (opened > 0) {
+            // Back by the header: at once, with the shortened list.
+            QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+            QCOMPARE(m_form->TabControl1->currentIndex(), 0);
+            QVERIFY(!m_form->TabControl1->isSliding());
+        }
+        open(row);
+        ++opened;
+        QCOMPARE(slides.count(), opened);
+        QCOMPARE(m_form->TabControl1->currentIndex(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shownChapter(), QStringLiteral("Глава %1").arg(row), 15000);
+        if (opened == 1) {
+            QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+            QCOMPARE(m_form->Button1->y(), 0);
+            QCOMPARE(m_form->Button5->y(), 120);
+        }
+    }
+    // Every chapter opened: the contents page is empty, the last page stays.
+    QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+    for (TButton *button : chapterButtons(*m_form))
+        QVERIFY(button->isHidden());
+    QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(1).center());
+    QCOMPARE(shownChapter(), QStringLiteral("Глава 9"));
+}
+
+void OpenChapterTest::failedLoads_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("sitePageText");   // empty: our failure page shows
+    QTest::addColumn<QString>("reasonContains");
+
+    QTest::newRow("server down") << QStringLiteral("down") << QString()
+                                 << QStringLiteral("отказал в соединении");
+    QTest::newRow("404, empty") << QStringLiteral("404") << QString() << QStringLiteral("HTTP 404");
+    QTest::newRow("404 with the site's page") << QStringLiteral("404-page")
+                                              << QStringLiteral("Нет такой страницы") << QString();
+    QTest::newRow("never answers") << QStringLiteral("silent") << QString()
+                                   << QStringLiteral("не отвечает");
+    QTest::newRow("reset in the middle") << QStringLiteral("reset") << QString()
+                                         << QStringLiteral("прервалось");
+}
+
+void OpenChapterTest::failedLoads()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, sitePageText);
+    QFETCH(QString, reasonContains);
+    const QString path = pagePath(6);
+    const QString address = bookRoot + path;
+
+    if (fault == QLatin1String("down")) {
+        m_site.stop();
+    } else if (fault == QLatin1String("404")) {
+        m_site.setResponse(path, BookSiteServer::Response::notFound());
+    } else if (fault == QLatin1String("404-page")) {
+        m_site.setResponse(path, BookSiteServer::Response::notFound(
+                                     "<html><body><p id=\"site\">Нет такой страницы</p></body></html>"));
+    } else if (fault == QLatin1String("silent")) {
+        BookSiteServer::Response silent;
+        silent.behaviour = BookSiteServer::Behaviour::NeverAnswer;
+        m_site.setResponse(path, silent);
+    } else {
+        BookSiteServer::Response reset;
+        reset.body = QByteArray(64 * 1024, 'x');
+        reset.behaviour = BookSiteServer::Behaviour::ResetMidBody;
+        m_site.setResponse(path, reset);
+    }
+
+    // A short stall limit keeps the never-answering case quick.
+    m_form->WebBrowser1->ensureView();
+    QWebEngineView *view = engineView(*m_form);
+    QVERIFY(view);
+    view->page()->setProperty("stallTimeout", 2000);
+
+    open(6);
+    // The failure changes nothing of the slide or the list.
+    QCOMPARE(m_form->TabControl1->currentIndex(), 1);
+    QVERIFY(m_form->Button6->isHidden());
+
+    if (!sitePageText.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(elementText(view, QStringLiteral("site")), sitePageText, 15000);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(elementText(view, QStringLiteral("address")), address, 15000);
+    QVERIFY2(elementText(view, QStringLiteral("reason")).contains(reasonContains),
+             qPrintable(elementText(view, QStringLiteral("reason"))));
+
+    // The site comes back; the retry link loads the chapter.
+    if (!m_site.isListening())
+        QVERIFY(m_site.start(m_site.port()));
+    m_site.setChapterPages();
+    evaluate(view, QStringLiteral("document.getElementById('retry').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(elementText(view, QStringLiteral("chapter")), QStringLiteral("Глава 6"),
+                              15000);
+}
+
+QTEST_MAIN(OpenChapterTest)
+#include "tst_openchapter.moc"
