@@ -74,11 +74,10 @@ elseif(UNIX AND NOT APPLE)
     set(CPACK_PACKAGE_VENDOR "The Varnelik developers")
     set(CPACK_PACKAGE_CONTACT "The Varnelik developers <developers@varnelik.org>")
     set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader for an eleven-chapter programming tutorial")
-    set(CPACK_PACKAGE_DESCRIPTION
+    string(CONCAT CPACK_PACKAGE_DESCRIPTION
         "Varnelik is a small desktop reader for a Russian-language programming\n"
-        "tutorial of eleven chapters. Its contents tab lists the chapters;\n"
+        "tutorial of eleven chapters. Its contents tab lists the chapters, and\n"
         "choosing one opens its page from the book's web site in the content tab.")
-    string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
     set(CPACK_DEBIAN_PACKAGE_SECTION education)
