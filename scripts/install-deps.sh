@@ -11,7 +11,7 @@ build_packages=(
 )
 run_packages=(python3)
 test_packages=(xvfb xauth openbox wmctrl xdotool x11-utils python3
-    binutils-mingw-w64-x86-64 icoutils librsvg2-bin desktop-file-utils appstream dpkg-dev file)
+    binutils-mingw-w64-x86-64 icoutils librsvg2-bin desktop-file-utils appstream dpkg-dev)
 
 wanted=()
 for group in "${@:-build run test}"; do
