@@ -37,6 +37,9 @@ def icon_sizes(cardinals):
 
 
 class InstalledProgramTest(unittest.TestCase):
+    """One run of the program for all cases; unittest runs them by name, so the
+    test_1_ cases look at the open window before test_2_ closes it."""
+
     @classmethod
     def setUpClass(cls):
         if not os.environ.get("DISPLAY"):
