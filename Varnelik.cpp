@@ -4,6 +4,7 @@
 #include "VarnelikConfig.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int, char **)
 {
@@ -20,6 +21,12 @@ int main(int, char **)
     QApplication application(argumentCount, arguments);
     QApplication::setApplicationName(QStringLiteral("Varnelik"));
     QApplication::setApplicationVersion(QStringLiteral(VARNELIK_VERSION));
+    // One identity with the desktop entry; the icon from the program's own resources.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VARNELIK_APP_ID));
+    QIcon windowIcon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        windowIcon.addFile(QStringLiteral(":/icons/%1x%1/" VARNELIK_APP_ID ".png").arg(size));
+    QApplication::setWindowIcon(windowIcon);
 
     TForm2 form;
     Form2 = &form;

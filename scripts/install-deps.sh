@@ -10,7 +10,8 @@ build_packages=(
     libgl-dev libxkbcommon-dev
 )
 run_packages=(python3)
-test_packages=(xvfb xauth openbox wmctrl xdotool x11-utils python3)
+test_packages=(xvfb xauth openbox wmctrl xdotool x11-utils python3
+    binutils-mingw-w64-x86-64 icoutils librsvg2-bin desktop-file-utils appstream dpkg-dev)
 
 wanted=()
 for group in "${@:-build run test}"; do

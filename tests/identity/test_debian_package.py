@@ -1,0 +1,65 @@
+"""cpack -G DEB builds a package that holds the installed files, depends on
+the libraries the program and its module link, and says who made it."""
+
+import os
+import re
+import tempfile
+import unittest
+
+import identity_support as support
+
+
+class DebianPackageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        support.require_tool("dpkg-shlibdeps")
+        cls._directory = tempfile.TemporaryDirectory()
+        support.run_checked(["cpack", "-G", "DEB",
+                             "--config", os.path.join(support.build_dir, "CPackConfig.cmake"),
+                             "-B", cls._directory.name])
+        architecture = support.run_checked(["dpkg", "--print-architecture"]).stdout.strip()
+        cls.package = os.path.join(cls._directory.name,
+                                   f"varnelik_{support.VERSION}_{architecture}.deb")
+        cls.architecture = architecture
+
+    @classmethod
+    def tearDownClass(cls):
+        cls._directory.cleanup()
+
+    def field(self, name):
+        return support.run_checked(["dpkg-deb", "--field", self.package, name]).stdout.strip()
+
+    def test_lists_the_installed_files(self):
+        listing = support.run_checked(["dpkg-deb", "--contents", self.package]).stdout
+        # Each line ends in the path, "./usr/bin/Varnelik"; directories end in "/".
+        paths = {line.split()[-1][len("./"):] for line in listing.splitlines()}
+        files = {path for path in paths if not path.endswith("/")}
+        self.assertEqual(files, {os.path.join(support.INSTALL_PREFIX.lstrip("/"), name)
+                                 for name in support.installed_files()})
+
+    def test_control_fields(self):
+        expected = {
+            "Package": "varnelik",
+            "Version": support.VERSION,
+            "Section": "education",
+            "Priority": "optional",
+        }
+        for name, value in expected.items():
+            with self.subTest(field=name):
+                self.assertEqual(self.field(name), value)
+        self.assertEqual(self.field("Architecture"), self.architecture)
+        self.assertRegex(self.field("Maintainer"), r"^[^<>]+ <[^@<>\s]+@[^@<>\s]+>$")
+        description = self.field("Description").splitlines()
+        self.assertGreater(len(description), 1, "a summary line and a longer description")
+
+    def test_depends_on_the_linked_libraries(self):
+        # The program links Qt Widgets; its module links Qt WebEngine.
+        depends = {re.split(r"[\s(]", item.strip())[0] for item in self.field("Depends").split(",")}
+        for package in ("libc6", "libstdc++6", "libqt6core6", "libqt6widgets6",
+                        "libqt6webenginewidgets6"):
+            with self.subTest(package=package):
+                self.assertIn(package, depends)
+
+
+if __name__ == "__main__":
+    support.main()
