@@ -92,6 +92,9 @@ public:
 
     // The QTWEBENGINE_CHROMIUM_FLAGS value that sends `host` to 127.0.0.1:port
     // and makes every other name unresolvable, so nothing leaves the machine.
+    // The mapping replaces the port too: "http://host/..." reaches this server.
+    // Under these rules 127.0.0.1 and localhost themselves no longer load in the
+    // engine: use root(host) there.
     static QByteArray hostResolverRules(const QString &host, quint16 port);
 
 Q_SIGNALS:
