@@ -75,7 +75,7 @@ void OpenChapterTest::cleanup()
 {
     m_form.reset();
     if (!m_site.isListening())
-        QVERIFY(m_site.start(m_site.port()));
+        QVERIFY(m_site.start());
 }
 
 void OpenChapterTest::open(int row)
@@ -109,7 +109,10 @@ void OpenChapterTest::eachRowOpensItsChapter()
     QCOMPARE(m_site.requests().value(0), pagePath(row));
     QCOMPARE(engineView(*m_form)->url(), QUrl(bookRoot + pagePath(row)));
 
-    // The list closes up: the first visible row is at the top, the rest follow.
+    // Back on the contents, the list has closed up: the first visible row is
+    // at the top, the rest follow in list order.
+    QTabBar *headers = m_form->TabControl1->tabBar();
+    QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
     int expectedY = 0;
     for (TButton *button : buttons) {
         if (button->isHidden())
@@ -223,12 +226,12 @@ void OpenChapterTest::failedLoads()
                                      "<html><body><p id=\"site\">Нет такой страницы</p></body></html>"));
     } else if (fault == QLatin1String("silent")) {
         BookSiteServer::Response silent;
-        silent.behaviour = BookSiteServer::Behaviour::NeverAnswer;
+        silent.behaviour = BookSiteServer::Response::Behaviour::NeverAnswer;
         m_site.setResponse(path, silent);
     } else {
         BookSiteServer::Response reset;
         reset.body = QByteArray(64 * 1024, 'x');
-        reset.behaviour = BookSiteServer::Behaviour::ResetMidBody;
+        reset.behaviour = BookSiteServer::Response::Behaviour::ResetMidBody;
         m_site.setResponse(path, reset);
     }
 
@@ -253,7 +256,7 @@ void OpenChapterTest::failedLoads()
 
     // The site comes back; the retry link loads the chapter.
     if (!m_site.isListening())
-        QVERIFY(m_site.start(m_site.port()));
+        QVERIFY(m_site.start());
     m_site.setChapterPages();
     evaluate(view, QStringLiteral("document.getElementById('retry').click()"));
     QTRY_COMPARE_WITH_TIMEOUT(elementText(view, QStringLiteral("chapter")), QStringLiteral("Глава 6"),

@@ -15,7 +15,7 @@ namespace ReaderTest {
 void prepareEngine(quint16 serverPort)
 {
     TWebBrowser::setModuleDirectory(QStringLiteral(VARNELIK_MODULE_OUTPUT_DIR));
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", hostResolverRules(bookHost, serverPort));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", BookSiteServer::hostResolverRules(bookHost, serverPort));
 }
 
 QWebEngineView *engineView(const TForm2 &form)
