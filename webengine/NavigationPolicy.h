@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWebEnginePage>
+
+class QUrl;
+
+// Which addresses a chapter page may lead the view to. Chapter pages come
+// from a site the program does not control, so a link, a script or a
+// redirect decides nothing by itself:
+// - web pages (http, https) are followed by the view itself;
+// - the engine's own addresses (about:, data:, blob:, javascript:) are left
+//   to the engine, which keeps pages from misusing them;
+// - local and engine-internal addresses (file:, qrc:, chrome:, view-source:,
+//   ...) are never shown;
+// - anything else (mailto:, tel:, custom schemes) belongs to another program
+//   and may be offered to it, but only for a link the reader clicked.
+namespace NavigationPolicy {
+
+enum class Decision {
+    Follow,
+    Refuse,
+    OfferHandOver,
+};
+
+Decision decide(const QUrl &url, QWebEnginePage::NavigationType type);
+
+bool isWebAddress(const QUrl &url);
+
+} // namespace NavigationPolicy
