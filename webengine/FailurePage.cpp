@@ -37,10 +37,13 @@ QString connectionReason(int code)
         return tr("сервер книги недоступен");
     case -310: // ERR_TOO_MANY_REDIRECTS
         return tr("сервер книги перенаправляет по кругу");
+    case -311: // ERR_UNSAFE_REDIRECT
+        return tr("сервер книги перенаправил на недопустимый адрес");
     case -355: // ERR_INCOMPLETE_CHUNKED_ENCODING
     case -320: // ERR_INVALID_RESPONSE
     case -321: // ERR_INVALID_CHUNKED_ENCODING
     case -354: // ERR_CONTENT_LENGTH_MISMATCH
+    case -370: // ERR_INVALID_HTTP_RESPONSE
         return tr("сервер книги прислал испорченный ответ");
     default:
         return QString();
@@ -54,7 +57,9 @@ QString reason(const QWebEngineLoadingInfo &info)
     switch (info.errorDomain()) {
     case QWebEngineLoadingInfo::HttpStatusCodeDomain:
         return tr("сервер книги ответил ошибкой HTTP %1").arg(info.errorCode());
-    case QWebEngineLoadingInfo::ConnectionErrorDomain: {
+    case QWebEngineLoadingInfo::ConnectionErrorDomain:
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+    case QWebEngineLoadingInfo::DnsErrorDomain: {
         const QString known = connectionReason(info.errorCode());
         if (!known.isEmpty())
             return known;
