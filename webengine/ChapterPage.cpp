@@ -48,6 +48,8 @@ ChapterPage::ChapterPage(QWebEngineProfile *profile, QObject *parent)
             m_stallTimer.start();
     });
     connect(this, &QWebEnginePage::loadingChanged, this, &ChapterPage::onLoadingChanged);
+    connect(this, &QWebEnginePage::linkHovered, this,
+            [this](const QString &link) { m_hoveredLink = QUrl(link); });
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             &ChapterPage::onRenderProcessTerminated);
     // Downloads belong to the profile, which every page shares; each page
@@ -113,6 +115,11 @@ bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     case NavigationPolicy::Decision::Refuse:
         return false;
     case NavigationPolicy::Decision::OfferHandOver:
+        // The engine asks only after a click, but a click may also run a
+        // script or follow a link that redirects. Only the address of the
+        // link under the reader's pointer is offered.
+        if (url.toString(QUrl::FullyEncoded) != m_hoveredLink.toString(QUrl::FullyEncoded))
+            return false;
         // The engine would start the other program itself when this returns
         // true; instead the reader is asked first, once this call is over.
         QMetaObject::invokeMethod(

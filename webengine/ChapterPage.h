@@ -58,5 +58,7 @@ private:
     QUrl m_loadingUrl;
     // The web address shown last or being loaded: what a retry would load.
     QUrl m_chapterUrl;
+    // The link under the reader's pointer, as the page last reported it.
+    QUrl m_hoveredLink;
     QTimer m_stallTimer;
 };

@@ -1,0 +1,340 @@
+// What a chapter page's scripts and links can and cannot do to the reader:
+// dialogs, leaving the page, new windows, links to other programs and
+// permission requests. Pages come from the loopback site under a made-up
+// host name, a non-secure origin as on the real site.
+
+#include "BookSiteServer.h"
+#include "ReaderTestSupport.h"
+#include "Unit2.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <memory>
+
+using namespace ReaderTest;
+
+namespace {
+
+constexpr int patientMs = 30000;
+const QString testScheme = QStringLiteral("varnelik-test");
+
+// A page whose script writes what happened into the element "result".
+QByteArray scriptPage(const QString &script, const QString &body = QString())
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title>"
+                          "<script>function report(v){document.getElementById('result')"
+                          ".textContent=String(v);}</script></head><body>"
+                          "<p id=\"result\"></p>%2<script>%1</script></body></html>")
+        .arg(script, body)
+        .toUtf8();
+}
+
+QString linkTo(const QString &href)
+{
+    return QStringLiteral("<a id=\"link\" href=\"%1\" style=\"display:block;font-size:40px\">ссылка</a>")
+        .arg(href);
+}
+
+} // namespace
+
+class PageScriptsTest : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void handOver(const QUrl &url) { m_handedOver.append(url); }
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void scriptDialogs_data();
+    void scriptDialogs();
+    void beforeUnloadVeto();
+    void windowOpenFlood_data();
+    void windowOpenFlood();
+    void otherProgramLinks_data();
+    void otherProgramLinks();
+    void permissionRequests_data();
+    void permissionRequests();
+
+private:
+    QWebEngineView *openChapter(int row, const QByteArray &page);
+    bool clickElement(const QString &id);
+    QString result() { return elementText(m_view, QStringLiteral("result")); }
+
+    BookSiteServer m_site;
+    std::unique_ptr<TForm2> m_form;
+    QWebEngineView *m_view = nullptr;
+    QList<QUrl> m_handedOver;
+};
+
+void PageScriptsTest::initTestCase()
+{
+    QVERIFY(m_site.start());
+    prepareEngine(m_site.port());
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "handOver");
+    QDesktopServices::setUrlHandler(testScheme, this, "handOver");
+}
+
+void PageScriptsTest::init()
+{
+    m_site.clearResponses();
+    m_site.setChapterPages();
+    m_site.clearRequests();
+    m_handedOver.clear();
+    m_form = std::make_unique<TForm2>(bookRoot);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(m_form->WebBrowser1->ensureView());
+    m_view = engineView(*m_form);
+    QVERIFY(m_view);
+}
+
+void PageScriptsTest::cleanup()
+{
+    // Nothing the page did may leave a box open.
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    m_view = nullptr;
+    m_form.reset();
+}
+
+QWebEngineView *PageScriptsTest::openChapter(int row, const QByteArray &page)
+{
+    m_site.setPage(BookSiteServer::chapterPath(row), page);
+    QTabBar *headers = m_form->TabControl1->tabBar();
+    QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+    const QList<TButton *> buttons = {m_form->Button1, m_form->Button2, m_form->Button3,
+                                      m_form->Button4, m_form->Button5, m_form->Button6,
+                                      m_form->Button7};
+    QTest::mouseClick(buttons.at(row - 1), Qt::LeftButton);
+    return m_view;
+}
+
+// A real click of the reader's: a mouse event at the element's centre.
+bool PageScriptsTest::clickElement(const QString &id)
+{
+    const QVariantList centre =
+        evaluate(m_view, QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                        ".getBoundingClientRect();return [r.left+r.width/2,"
+                                        "r.top+r.height/2];})()")
+                             .arg(id))
+            .toList();
+    if (centre.size() != 2 || !m_view->focusProxy())
+        return false;
+    const QPoint point(qRound(centre.at(0).toDouble()), qRound(centre.at(1).toDouble()));
+    // The pointer comes to the element first, as a reader's does (from
+    // elsewhere: a move to where it already is sends nothing).
+    QTest::mouseMove(m_view->focusProxy(), QPoint(2, 2));
+    QTest::qWait(100);
+    QTest::mouseMove(m_view->focusProxy(), point);
+    QTest::qWait(300);
+    QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, point);
+    return true;
+}
+
+void PageScriptsTest::scriptDialogs_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("alert") << QStringLiteral("report(alert('Внимание') === undefined ? 'went on' : '');")
+                           << QStringLiteral("went on");
+    QTest::newRow("confirm") << QStringLiteral("report(confirm('Продолжить?'));") << QStringLiteral("false");
+    QTest::newRow("prompt") << QStringLiteral("report(prompt('Пароль?', 'секрет'));") << QStringLiteral("null");
+    QTest::newRow("alerts in a loop")
+        << QStringLiteral("for (var i = 0; i < 200; ++i) alert(i); report('went on');")
+        << QStringLiteral("went on");
+    QTest::newRow("print") << QStringLiteral("window.print(); report('went on');") << QStringLiteral("went on");
+}
+
+void PageScriptsTest::scriptDialogs()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, outcome);
+    openChapter(6, scriptPage(script));
+    // The script runs to its end at once: no box waits for the reader.
+    QTRY_COMPARE_WITH_TIMEOUT(result(), outcome, patientMs);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void PageScriptsTest::beforeUnloadVeto()
+{
+    // The engine asks about leaving only after the reader has clicked in the page.
+    openChapter(6, scriptPage(QStringLiteral(
+                                  "window.addEventListener('beforeunload', function(e){"
+                                  "e.preventDefault(); e.returnValue = 'Останьтесь'; return 'Останьтесь';});"
+                                  "window.onbeforeunload = function(){ return 'Останьтесь'; };"
+                                  "document.getElementById('here').onclick = function(){ report('clicked'); };"),
+                              QStringLiteral("<button id=\"here\" style=\"font-size:40px\">здесь</button>")));
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(m_view, QStringLiteral("!!document.getElementById('here')")).toBool(),
+                             patientMs);
+    QVERIFY(clickElement(QStringLiteral("here")));
+    QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("clicked"), patientMs);
+
+    // The chapter the reader opens next shows, with no box asking first.
+    openChapter(7, BookSiteServer::chapterPage(7));
+    QTRY_COMPARE_WITH_TIMEOUT(elementText(m_view, QStringLiteral("chapter")), QStringLiteral("Глава 7"),
+                              patientMs);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void PageScriptsTest::windowOpenFlood_data()
+{
+    QTest::addColumn<bool>("byClick");
+    QTest::newRow("from the page's script") << false;
+    QTest::newRow("from one click") << true;
+}
+
+void PageScriptsTest::windowOpenFlood()
+{
+    QFETCH(bool, byClick);
+    const QString flood = QStringLiteral(
+        "function flood(){ for (var i = 0; i < 50; ++i) window.open('/popup' + i + '.html', '_blank');"
+        " report('opened'); }");
+    const QString start = byClick ? QStringLiteral("document.getElementById('here').onclick = flood;")
+                                  : QStringLiteral("flood();");
+    for (int i = 0; i < 50; ++i)
+        m_site.setPage(QStringLiteral("/popup%1.html").arg(i), scriptPage(QStringLiteral("report('popup');")));
+    const int windowsBefore = int(QApplication::topLevelWidgets().size());
+
+    openChapter(6, scriptPage(flood + start,
+                              QStringLiteral("<button id=\"here\" style=\"font-size:40px\">здесь</button>")));
+    if (byClick) {
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(m_view, QStringLiteral("!!document.getElementById('here')")).toBool(),
+                                 patientMs);
+        QVERIFY(clickElement(QStringLiteral("here")));
+        // One window's worth, and it opens in this view.
+        QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("popup"), patientMs);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("opened"), patientMs);
+        QTest::qWait(1000);
+        QCOMPARE(result(), QStringLiteral("opened"));
+    }
+    QTest::qWait(500);
+    int popupRequests = 0;
+    for (const QString &path : m_site.requests())
+        popupRequests += path.startsWith(QLatin1String("/popup")) ? 1 : 0;
+    QCOMPARE(popupRequests, byClick ? 1 : 0);
+    QCOMPARE(int(QApplication::topLevelWidgets().size()), windowsBefore);
+}
+
+void PageScriptsTest::otherProgramLinks_data()
+{
+    QTest::addColumn<QString>("href");         // what the link points at
+    QTest::addColumn<QString>("script");       // or what the page's script does on load
+    QTest::addColumn<bool>("readerAgrees");    // the answer to the dialog, if one comes
+    QTest::addColumn<QString>("handedOver");   // what reaches the other program
+
+    const QString mail = QStringLiteral("mailto:author@example.test?subject=%D0%93%D0%BB%D0%B0%D0%B2%D0%B0");
+    const QString custom = testScheme + QStringLiteral(":open/chapter?id=6");
+    QTest::newRow("mailto: link, reader agrees") << mail << QString() << true << mail;
+    QTest::newRow("mailto: link, reader declines") << mail << QString() << false << QString();
+    QTest::newRow("custom-scheme link, reader agrees") << custom << QString() << true << custom;
+    QTest::newRow("custom-scheme link, reader declines") << custom << QString() << false << QString();
+    QTest::newRow("mailto: from a script") << QString()
+                                           << QStringLiteral("location.href = '%1';").arg(mail) << true
+                                           << QString();
+    QTest::newRow("custom scheme from a script")
+        << QString() << QStringLiteral("window.open('%1');").arg(custom) << true << QString();
+    QTest::newRow("click that runs a script to a custom scheme")
+        << QStringLiteral("javascript:void(0)")
+        << QStringLiteral("document.getElementById('link').onclick = function(e){"
+                          " e.preventDefault(); location.href = '%1'; };").arg(custom)
+        << true << QString();
+    QTest::newRow("link that redirects to a custom scheme") << QStringLiteral("/away.html") << QString()
+                                                             << true << QString();
+    QTest::newRow("file: link") << QStringLiteral("file:///etc/hostname") << QString() << true << QString();
+}
+
+void PageScriptsTest::otherProgramLinks()
+{
+    QFETCH(QString, href);
+    QFETCH(QString, script);
+    QFETCH(bool, readerAgrees);
+    QFETCH(QString, handedOver);
+    m_site.setResponse(QStringLiteral("/away.html"),
+                       BookSiteServer::Response::redirect((testScheme + QStringLiteral(":redirected")).toUtf8()));
+
+    // The link comes before the script, so that the script can find it.
+    const QString body = href.isEmpty() ? QString() : linkTo(href);
+    openChapter(6, scriptPage(script + QStringLiteral("report('loaded');"), body));
+    QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("loaded"), patientMs);
+    if (!href.isEmpty())
+        QVERIFY(clickElement(QStringLiteral("link")));
+
+    auto prompt = [this] {
+        return m_view->findChild<QMessageBox *>(QStringLiteral("externalLinkPrompt"));
+    };
+    if (handedOver.isEmpty() && !readerAgrees) {
+        // The reader is asked, says no, and nothing is handed over.
+        QTRY_VERIFY_WITH_TIMEOUT(prompt() && prompt()->isVisible(), patientMs);
+        QVERIFY(prompt()->informativeText().contains(QUrl(href).toString(QUrl::FullyEncoded)));
+        QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("stayHere")), Qt::LeftButton);
+    } else if (!handedOver.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(prompt() && prompt()->isVisible(), patientMs);
+        QCOMPARE(prompt()->informativeText(), QUrl(href).toString(QUrl::FullyEncoded));
+        QVERIFY(m_handedOver.isEmpty());
+        QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("openElsewhere")),
+                          Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_handedOver.size(), 1, patientMs);
+        QCOMPARE(m_handedOver.first(), QUrl(handedOver));
+    } else {
+        // No question, and nothing handed over.
+        QTest::qWait(1500);
+        QVERIFY(!prompt());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!prompt(), patientMs);
+    QTest::qWait(300);
+    QCOMPARE(m_handedOver.size(), handedOver.isEmpty() ? 0 : 1);
+    // The chapter stays on screen.
+    QCOMPARE(result(), QStringLiteral("loaded"));
+}
+
+void PageScriptsTest::permissionRequests_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("reachesReader"); // else the engine refuses a non-secure origin itself
+
+    const QString media = QStringLiteral(
+        "navigator.mediaDevices ? navigator.mediaDevices.getUserMedia(%1)"
+        ".then(function(){report('granted');}, function(e){report(e.name);})"
+        " : report('no media devices');");
+    QTest::newRow("location") << QStringLiteral(
+        "navigator.geolocation.getCurrentPosition(function(){report('granted');},"
+        " function(e){report('refused ' + e.code);});")
+                              << QStringLiteral("refused 1") << false;
+    QTest::newRow("notifications") << QStringLiteral(
+        "Notification.requestPermission().then(function(p){report(p);});")
+                                   << QStringLiteral("denied") << true;
+    QTest::newRow("camera") << media.arg(QStringLiteral("{video: true}"))
+                            << QStringLiteral("no media devices") << false;
+    QTest::newRow("microphone") << media.arg(QStringLiteral("{audio: true}"))
+                                << QStringLiteral("no media devices") << false;
+}
+
+void PageScriptsTest::permissionRequests()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, refusal);
+    QFETCH(bool, reachesReader);
+
+    // Unanswered, a request that reaches the reader would wait for ever.
+    QSignalSpy asked(m_view->page(), &QWebEnginePage::featurePermissionRequested);
+    openChapter(6, scriptPage(request));
+    QTRY_COMPARE_WITH_TIMEOUT(result(), refusal, patientMs);
+    QCOMPARE(asked.count() > 0, reachesReader);
+}
+
+QTEST_MAIN(PageScriptsTest)
+#include "tst_pagescripts.moc"
