@@ -6,7 +6,9 @@
 #include "ReaderTestSupport.h"
 #include "Unit2.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +16,7 @@
 #include <QWebEngineView>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 using namespace ReaderTest;
@@ -40,9 +43,32 @@ private Q_SLOTS:
     void cleanup();
 
     void renderProcessKilled();
+    void doubleClickOnOneButton();
+    void allElevenWithinOneSlide();
+    void headerClicksAndResizingDuringTheSlide();
+    void anotherChapterDuringAStall();
+    void closing_data();
+    void closing();
 
 private:
     void open(int row) { QTest::mouseClick(chapterButtons(*m_form).at(row - 1), Qt::LeftButton); }
+    void backToContents()
+    {
+        QTabBar *headers = m_form->TabControl1->tabBar();
+        QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+    }
+    // Runs `what` once the slide that the next click starts is under way.
+    void duringTheSlide(std::function<void()> what)
+    {
+        QTimer::singleShot(60, m_form.get(), [this, what] {
+            QVERIFY(m_form->TabControl1->isSliding());
+            what();
+        });
+    }
+    int requestsFor(int row) const
+    {
+        return int(m_site.requests().count(BookSiteServer::chapterPath(row)));
+    }
     QString shown(const QString &id) { return elementText(engineView(*m_form), id); }
 
     BookSiteServer m_site;
@@ -57,7 +83,9 @@ void ImpatientReaderTest::initTestCase()
 
 void ImpatientReaderTest::init()
 {
+    m_site.clearResponses();
     m_site.setChapterPages();
+    m_site.clearRequests();
     m_form = std::make_unique<TForm2>(bookRoot);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -78,17 +106,7 @@ void ImpatientReaderTest::renderProcessKilled()
     QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
 
     // The view says so, in its own page, with a way to load the chapter again.
-    if (false) {
-        QSignalSpy died(view->page(), &QWebEnginePage::renderProcessTerminated);
-        QVERIFY(died.wait(patientMs));
-        QTest::qWait(qEnvironmentVariableIntValue("KILL_IMMEDIATE"));
-        m_form.reset();
-        QTest::qWait(500);
-        return;
-    }
-    qDebug("T1");
     QTRY_VERIFY_WITH_TIMEOUT(!shown(QStringLiteral("reason")).isEmpty(), patientMs);
-    qDebug("T2");
     view = engineView(*m_form);
     QCOMPARE(shown(QStringLiteral("address")), bookRoot + BookSiteServer::chapterPath(4));
     QVERIFY(view->page()->renderProcessPid() != pid);
@@ -96,13 +114,125 @@ void ImpatientReaderTest::renderProcessKilled()
     QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 4"), patientMs);
 
     // Another chapter still opens, and the window closes and goes away cleanly.
-    QTest::mouseClick(m_form->TabControl1->tabBar(), Qt::LeftButton, {},
-                      m_form->TabControl1->tabBar()->tabRect(0).center());
+    backToContents();
     open(7);
     QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 7"), patientMs);
     QVERIFY(m_form->close());
     m_form.reset();
     QTest::qWait(500);
+}
+
+void ImpatientReaderTest::doubleClickOnOneButton()
+{
+    QSignalSpy slides(m_form->TabControl1, &TTabControl::slideFinished);
+    duringTheSlide([this] { open(3); });
+    open(3);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 3"), patientMs);
+    QTest::qWait(500);
+    QCOMPARE(slides.count(), 1);
+    QCOMPARE(requestsFor(3), 1);
+    QVERIFY(m_form->Button3->isHidden());
+    QCOMPARE(m_form->TabControl1->currentIndex(), 1);
+}
+
+void ImpatientReaderTest::allElevenWithinOneSlide()
+{
+    QSignalSpy slides(m_form->TabControl1, &TTabControl::slideFinished);
+    duringTheSlide([this] {
+        for (int row = 2; row <= 11; ++row)
+            open(row);
+    });
+    open(1);
+    QCOMPARE(slides.count(), 1);
+    for (TButton *button : chapterButtons(*m_form))
+        QVERIFY(button->isHidden());
+    // The chapter clicked last shows.
+    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 11"), patientMs);
+    QCOMPARE(m_form->WebBrowser1->URL(), bookRoot + BookSiteServer::chapterPath(11));
+    QTest::qWait(500);
+    QCOMPARE(shown(QStringLiteral("chapter")), QStringLiteral("Глава 11"));
+}
+
+void ImpatientReaderTest::headerClicksAndResizingDuringTheSlide()
+{
+    QTabBar *headers = m_form->TabControl1->tabBar();
+    duringTheSlide([this, headers] {
+        m_form->resize(520, 640);
+        QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+        QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(1).center());
+        m_form->resize(400, 500);
+    });
+    open(5);
+    QVERIFY(!m_form->TabControl1->isSliding());
+    QCOMPARE(m_form->TabControl1->currentIndex(), 1);
+    QVERIFY(m_form->Button5->isHidden());
+    // Every page in its place: the current one fills the page area, the other is hidden.
+    auto *pages = m_form->TabControl1->findChild<QStackedWidget *>();
+    QVERIFY(pages);
+    QTRY_COMPARE(m_form->TabItem2->geometry(), pages->rect());
+    QVERIFY(m_form->TabItem2->isVisible());
+    QVERIFY(!m_form->TabItem1->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 5"), patientMs);
+}
+
+void ImpatientReaderTest::anotherChapterDuringAStall()
+{
+    BookSiteServer::Response silent = BookSiteServer::Response::fault(
+        BookSiteServer::Response::Behaviour::NeverAnswer);
+    m_site.setResponse(BookSiteServer::chapterPath(6), silent);
+    m_form->WebBrowser1->ensureView();
+    // A stall limit far beyond the test: the next chapter must not wait for it.
+    engineView(*m_form)->page()->setProperty("stallTimeout", 600000);
+
+    open(6);
+    QTRY_COMPARE_WITH_TIMEOUT(requestsFor(6), 1, patientMs);
+    // The window answers at once during the stall.
+    backToContents();
+    QCOMPARE(m_form->TabControl1->currentIndex(), 0);
+    open(7);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 7"), patientMs);
+}
+
+void ImpatientReaderTest::closing_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::newRow("during the slide") << QStringLiteral("slide");
+    QTest::newRow("Alt+F4 while a page stalls") << QStringLiteral("stall");
+    QTest::newRow("Alt+F4 after the page's process died") << QStringLiteral("dead");
+}
+
+void ImpatientReaderTest::closing()
+{
+    QFETCH(QString, moment);
+    // Alt+F4 goes through the window manager, as the reader's does.
+    auto altF4 = [this] {
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")}), 0);
+    };
+
+    if (moment == QLatin1String("slide")) {
+        duringTheSlide([this] { QVERIFY(m_form->close()); });
+        open(2);
+    } else if (moment == QLatin1String("stall")) {
+        m_site.setResponse(BookSiteServer::chapterPath(6), BookSiteServer::Response::fault(
+                                                                BookSiteServer::Response::Behaviour::NeverAnswer));
+        open(6);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(6), 1, patientMs);
+        altF4();
+    } else {
+        open(4);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 4"), patientMs);
+        QWebEnginePage *page = engineView(*m_form)->page();
+        QSignalSpy died(page, &QWebEnginePage::renderProcessTerminated);
+        QCOMPARE(::kill(static_cast<pid_t>(page->renderProcessPid()), SIGKILL), 0);
+        QVERIFY(died.wait(patientMs));
+        altF4();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), patientMs);
+    // The program then destroys the form, with its view and page.
+    m_form.reset();
+    QTest::qWait(300);
 }
 
 QTEST_MAIN(ImpatientReaderTest)

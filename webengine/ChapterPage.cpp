@@ -106,9 +106,8 @@ QWebEnginePage *ChapterPage::createWindow(WebWindowType)
     return this;
 }
 
-bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool)
 {
-    qDebug("NAV %s type=%d main=%d", qPrintable(url.toString()), int(type), int(isMainFrame));
     switch (NavigationPolicy::decide(url, type)) {
     case NavigationPolicy::Decision::Follow:
         return true;
@@ -159,7 +158,6 @@ void ChapterPage::showFailure(const QUrl &url, const QString &reason)
 
 void ChapterPage::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
-    qDebug("LOAD %s status=%d err=%d dom=%d", qPrintable(info.url().toString()), int(info.status()), info.errorCode(), int(info.errorDomain()));
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         ++m_loadGeneration;
@@ -221,7 +219,6 @@ void ChapterPage::onDownloadRequested(QWebEngineDownloadRequest *download)
     // than leaving it to notice that nobody accepted.
     if (download->state() == QWebEngineDownloadRequest::DownloadRequested)
         download->cancel();
-    qDebug("DOWNLOAD %s page=%p this=%p loading=%s", qPrintable(download->url().toString()), static_cast<void*>(download->page()), static_cast<void*>(this), qPrintable(m_loadingUrl.toString()));
     if (download->page() != this || download->isSavePageDownload())
         return;
     // The chapter itself came as a file: say so instead of leaving the
