@@ -68,9 +68,9 @@ void ChapterPage::applySettings()
     page->setDefaultTextEncoding(QStringLiteral("utf-8"));
     // window.open only in answer to a click (the engine then allows one).
     page->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    page->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     // Said explicitly: acceptNavigationRequest is asked about another
-    // program's address only for a real click, never for a script or redirect.
+    // program's address only after a click in the page; a script that runs
+    // on its own never gets that far.
     page->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
 }
 

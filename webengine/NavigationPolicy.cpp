@@ -35,7 +35,9 @@ Decision decide(const QUrl &url, QWebEnginePage::NavigationType type)
                             "devtools", "view-source", "filesystem", "ftp", "ws", "wss"})) {
         return Decision::Refuse;
     }
-    // A script or a redirect never gets to start another program.
+    // Typed, reloaded, submitted or from history: not a link being followed.
+    // (A redirect after a click still comes as a clicked link; ChapterPage
+    // checks that the address is the link under the pointer.)
     if (type != QWebEnginePage::NavigationTypeLinkClicked)
         return Decision::Refuse;
     return Decision::OfferHandOver;
