@@ -44,6 +44,9 @@ FindBar::FindBar(QWebEnginePage *page, QWidget *view)
     m_text->setClearButtonEnabled(true);
     m_matches->setObjectName(QStringLiteral("FindMatches"));
     m_matches->setAccessibleName(tr("Совпадения"));
+    m_previous->setObjectName(QStringLiteral("FindPrevious"));
+    m_next->setObjectName(QStringLiteral("FindNext"));
+    m_close->setObjectName(QStringLiteral("FindClose"));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
@@ -72,6 +75,13 @@ FindBar::FindBar(QWebEnginePage *page, QWidget *view)
 
 void FindBar::open()
 {
+    // Tab goes from the page into the bar. The engine puts its page widget
+    // into the view, and so into the focus chain, after the bar was made.
+    // The view itself takes no focus; its page widget does.
+    QWidget::setTabOrder(m_view->focusProxy() ? m_view->focusProxy() : m_view, m_text);
+    QWidget::setTabOrder(m_text, m_previous);
+    QWidget::setTabOrder(m_previous, m_next);
+    QWidget::setTabOrder(m_next, m_close);
     show();
     m_text->setFocus(Qt::ShortcutFocusReason);
     m_text->selectAll();
