@@ -81,6 +81,7 @@ private Q_SLOTS:
 
     void everyStartShowsTheSameWindow_data();
     void everyStartShowsTheSameWindow();
+    void closingDuringTheSlideExitsZero();
 
 private:
     // Starts the program with these arguments and waits for its window "Form2".
@@ -165,6 +166,25 @@ void ProgramTest::everyStartShowsTheSameWindow()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(settledPicture(window.id), m_firstStart);
+    closeAndExpectExitZero(window);
+}
+
+void ProgramTest::closingDuringTheSlideExitsZero()
+{
+    ManagedWindow window;
+    start({}, &window);
+    if (QTest::currentTestFailed())
+        return;
+    settledPicture(window.id);
+    // Click the first chapter and ask for the close at once: the program
+    // takes the close request while the handler waits for its slide.
+    const QString id = QString::number(window.id);
+    QProcess click;
+    click.start(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("180"),
+                 QStringLiteral("50"), QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY(click.waitForFinished());
+    QCOMPARE(click.exitCode(), 0);
     closeAndExpectExitZero(window);
 }
 
