@@ -10,6 +10,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include <memory>
@@ -29,6 +31,18 @@ QString pagePath(int row)
     return QStringLiteral("/Delphi%1.html").arg(row);
 }
 
+// Records every address the engine asks for, and lets none of them out.
+class RecordingBlocker : public QWebEngineUrlRequestInterceptor
+{
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        requested.append(info.requestUrl());
+        info.block(true);
+    }
+    QList<QUrl> requested;
+};
+
 } // namespace
 
 class OpenChapterTest : public QObject
@@ -47,6 +61,7 @@ private Q_SLOTS:
     void readingTheWholeBook();
     void failedLoads_data();
     void failedLoads();
+    void defaultBuildAsksForTheBookSite();
 
 private:
     void open(int row);
@@ -261,6 +276,21 @@ void OpenChapterTest::failedLoads()
     evaluate(view, QStringLiteral("document.getElementById('retry').click()"));
     QTRY_COMPARE_WITH_TIMEOUT(elementText(view, QStringLiteral("chapter")), QStringLiteral("Глава 6"),
                               15000);
+}
+
+void OpenChapterTest::defaultBuildAsksForTheBookSite()
+{
+    // The form as the program makes it, for the root fixed at build time.
+    TForm2 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    RecordingBlocker blocker;
+    QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(&blocker);
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!blocker.requested.isEmpty(), 15000);
+    QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(nullptr);
+    QCOMPARE(blocker.requested.first().toString(),
+             QStringLiteral(VARNELIK_EXPECTED_BOOK_SITE_ROOT "/Delphi2.html"));
 }
 
 QTEST_MAIN(OpenChapterTest)
