@@ -5,14 +5,16 @@
 
 LoadProgressBar::LoadProgressBar(QWebEnginePage *page, QWidget *view)
     : ViewOverlay(Edge::Top, view)
+    , m_showDelay(new QTimer(this))
 {
     setObjectName(QStringLiteral("LoadProgressBar"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(tr("Загрузка главы"));
 
-    m_showDelay.setSingleShot(true);
-    m_showDelay.setInterval(showDelayMs);
-    connect(&m_showDelay, &QTimer::timeout, this, &QWidget::show);
+    m_showDelay->setObjectName(QStringLiteral("LoadProgressBarShowDelay"));
+    m_showDelay->setSingleShot(true);
+    m_showDelay->setInterval(showDelayMs);
+    connect(m_showDelay, &QTimer::timeout, this, &QWidget::show);
 
     connect(page, &QWebEnginePage::loadStarted, this, &LoadProgressBar::onLoadStarted);
     connect(page, &QWebEnginePage::loadProgress, this, &LoadProgressBar::onLoadProgress);
@@ -25,7 +27,7 @@ void LoadProgressBar::onLoadStarted()
     update();
     // A load that replaces one already on show keeps the bar up.
     if (!isVisible())
-        m_showDelay.start();
+        m_showDelay->start();
 }
 
 void LoadProgressBar::onLoadProgress(int percent)
@@ -36,7 +38,7 @@ void LoadProgressBar::onLoadProgress(int percent)
 
 void LoadProgressBar::onLoadFinished()
 {
-    m_showDelay.stop();
+    m_showDelay->stop();
     hide();
 }
 

@@ -31,6 +31,6 @@ private:
     void onLoadProgress(int percent);
     void onLoadFinished();
 
-    QTimer m_showDelay;
+    QTimer *m_showDelay;
     int m_progress = 0;
 };
