@@ -1,6 +1,7 @@
 #include "webengine/ReaderKeys.h"
 
 #include "webengine/FindBar.h"
+#include "webengine/WheelZoom.h"
 #include "webengine/ZoomSteps.h"
 
 #include <QShortcut>
@@ -32,6 +33,7 @@ void install(QWebEngineView *view, FindBar *findBar)
          [view] { view->setZoomFactor(ZoomSteps::smaller(view->zoomFactor())); });
     bind(view, {QKeySequence(Qt::CTRL | Qt::Key_0)},
          [view] { view->setZoomFactor(ZoomSteps::normal); });
+    new WheelZoom(view);
 
     bind(view, {QKeySequence(Qt::CTRL | Qt::Key_F)}, [findBar] { findBar->open(); });
     bind(view, {QKeySequence(Qt::Key_F3)}, [findBar] { findBar->findNext(); });
