@@ -7,6 +7,7 @@
 #include "ReaderTestSupport.h"
 #include "Unit2.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTabBar>
@@ -211,18 +212,22 @@ void LoadFeedbackTest::keyboardIsInThePageOnceAChapterOpens_data()
 {
     QTest::addColumn<int>("chapter");
     QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("byScreenReader");
 
-    QTest::addRow("first chapter, Page Down") << 1 << int(Qt::Key_PageDown);
-    QTest::addRow("first chapter, Down") << 1 << int(Qt::Key_Down);
-    QTest::addRow("first chapter, Space") << 1 << int(Qt::Key_Space);
-    QTest::addRow("after another chapter, Page Down") << 2 << int(Qt::Key_PageDown);
-    QTest::addRow("after another chapter, End") << 2 << int(Qt::Key_End);
+    QTest::addRow("first chapter, Page Down") << 1 << int(Qt::Key_PageDown) << false;
+    QTest::addRow("first chapter, Down") << 1 << int(Qt::Key_Down) << false;
+    QTest::addRow("first chapter, Space") << 1 << int(Qt::Key_Space) << false;
+    QTest::addRow("after another chapter, Page Down") << 2 << int(Qt::Key_PageDown) << false;
+    QTest::addRow("after another chapter, End") << 2 << int(Qt::Key_End) << false;
+    // A screen reader presses the button without giving it the keyboard.
+    QTest::addRow("pressed by a screen reader") << 1 << int(Qt::Key_PageDown) << true;
 }
 
 void LoadFeedbackTest::keyboardIsInThePageOnceAChapterOpens()
 {
     QFETCH(int, chapter);
     QFETCH(int, key);
+    QFETCH(bool, byScreenReader);
 
     for (int row = 1; row <= 2; ++row)
         m_site.setPage(BookSiteServer::chapterPath(row), longChapter(row));
@@ -233,7 +238,14 @@ void LoadFeedbackTest::keyboardIsInThePageOnceAChapterOpens()
         backToContents();
         QTRY_VERIFY(m_form->TabItem1->isVisible());
     }
-    open(chapter);
+    if (byScreenReader) {
+        m_form->TabControl1->tabBar()->setFocus(Qt::TabFocusReason);
+        QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(m_form->Button1)->actionInterface();
+        QVERIFY(actions);
+        actions->doAction(QAccessibleActionInterface::pressAction());
+    } else {
+        open(chapter);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(elementText(view(), QStringLiteral("chapter")),
                               QStringLiteral("Глава %1").arg(chapter), 15000);
     QTRY_VERIFY(view()->focusProxy());
