@@ -14,7 +14,6 @@
 
 int main(int argc, char **argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     const QString root = Bench::option(QCoreApplication::arguments(), QStringLiteral("--root"), QString());
 

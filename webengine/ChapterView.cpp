@@ -18,6 +18,11 @@ void ChapterView::load(const QUrl &url)
     m_page->loadChapter(url);
 }
 
+void ChapterView::warmUp()
+{
+    m_page->warmUp();
+}
+
 void ChapterView::contextMenuEvent(QContextMenuEvent *event)
 {
     // Offer only what works in a single-view reader that saves nothing.
