@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QPluginLoader>
@@ -26,6 +27,9 @@ QString &moduleDirectoryOverride()
 }
 
 const QString moduleBaseName = QStringLiteral("varnelik-webengine");
+
+// From the window's first paint to the engine's warm-up.
+constexpr int warmUpDelayMs = 100;
 
 // The engine starts from the application's shared OpenGL context, even
 // though it draws in software here. Qt makes that context at start-up when
@@ -63,7 +67,7 @@ void TWebBrowser::watchWindow()
     QWidget *top = window();
     if (top->isVisible() && top->windowHandle() && top->windowHandle()->isExposed()) {
         // Already on screen before the loop ran.
-        QTimer::singleShot(0, this, &TWebBrowser::warmUp);
+        QTimer::singleShot(warmUpDelayMs, this, &TWebBrowser::warmUp);
         return;
     }
     m_watchedWindow = top;
@@ -73,18 +77,24 @@ void TWebBrowser::watchWindow()
 bool TWebBrowser::eventFilter(QObject *watched, QEvent *event)
 {
     // The window's first paint: the reader sees the window now. The engine
-    // starts after that paint has gone to the screen, when the event loop
-    // has nothing else to do.
+    // starts a moment later, once the window manager's own round of exposes
+    // and repaints is over, well before anyone can have picked a chapter.
     if (watched == m_watchedWindow && event->type() == QEvent::Paint) {
         m_watchedWindow->removeEventFilter(this);
         m_watchedWindow = nullptr;
-        QTimer::singleShot(0, this, &TWebBrowser::warmUp);
+        QTimer::singleShot(warmUpDelayMs, this, &TWebBrowser::warmUp);
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void TWebBrowser::warmUp()
 {
+    if (m_view)
+        return;
+    // Starting the engine holds the event loop for a while: first make sure
+    // the window's picture has reached the screen (Qt hands it to the window
+    // system and waits until the window system has dealt with it).
+    QGuiApplication::sync();
     if (m_view)
         return;
     if (ensureView())
