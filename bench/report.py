@@ -89,11 +89,15 @@ def main():
     def cell(s):
         return "-" if not s else f"{s['median']:.1f} ({s['min']:.1f}-{s['max']:.1f})"
 
-    header = ("figure", "reader median (min-max)", "floor median (min-max)", "unit", "target", "met")
+    def ratio(r):
+        v, f = r["value"], r["floor"]
+        return f"{v['median'] / f['median']:.2f}" if v and f and f["median"] > 0 else "-"
+
+    header = ("figure", "reader median (min-max)", "floor median (min-max)", "ratio", "unit", "target", "met")
     table = [header, tuple("---" for _ in header)]
     for r in rows:
         met = {True: "yes", False: "NO", None: ""}[r["met"]]
-        table.append((r["figure"], cell(r["value"]), cell(r["floor"]), r["unit"], r["target"], met))
+        table.append((r["figure"], cell(r["value"]), cell(r["floor"]), ratio(r), r["unit"], r["target"], met))
     for line in table:
         print("| " + " | ".join(line) + " |")
 
