@@ -22,6 +22,10 @@ public:
 
     void loadChapter(const QUrl &url);
 
+    // Starts the render process on an empty document (no network); the
+    // next chapter then leaves no way back to it.
+    void warmUp();
+
     int stallTimeout() const { return m_stallTimer.interval(); }
     void setStallTimeout(int milliseconds) { m_stallTimer.setInterval(milliseconds); }
 
@@ -37,5 +41,7 @@ private:
     // Counts load starts, so that an answer about an earlier load is ignored.
     quint64 m_loadGeneration = 0;
     QUrl m_loadingUrl;
+    // The empty warm-up document is still in the history.
+    bool m_forgetWarmUp = false;
     QTimer m_stallTimer;
 };

@@ -55,6 +55,11 @@ void ChapterView::changeEvent(QEvent *event)
         showWindowColourBeforePaint();
 }
 
+void ChapterView::warmUp()
+{
+    m_page->warmUp();
+}
+
 void ChapterView::contextMenuEvent(QContextMenuEvent *event)
 {
     // Offer only what works in a single-view reader that saves nothing.

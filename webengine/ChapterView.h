@@ -18,6 +18,7 @@ public:
 
     QWidget *widget() override { return this; }
     void load(const QUrl &url) override;
+    void warmUp() override;
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
