@@ -71,8 +71,8 @@ private Q_SLOTS:
     void keyboardIsInThePageOnceAChapterOpens();
 
 private:
-    void open(int row);
-    void backToContents();
+    void open(int row) { openChapter(*m_form, row); }
+    void backToContents() { clickTabHeader(*m_form, 0); }
     QWebEngineView *view() const { return engineView(*m_form); }
     QWidget *progressBar() const;
     void verifyNoTimerRuns() const;
@@ -99,18 +99,6 @@ void LoadFeedbackTest::init()
 void LoadFeedbackTest::cleanup()
 {
     m_form.reset();
-}
-
-void LoadFeedbackTest::open(int row)
-{
-    QList<TButton *> buttons = {m_form->Button1, m_form->Button2, m_form->Button3};
-    QTest::mouseClick(buttons.at(row - 1), Qt::LeftButton);
-}
-
-void LoadFeedbackTest::backToContents()
-{
-    QTabBar *headers = m_form->TabControl1->tabBar();
-    QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
 }
 
 QWidget *LoadFeedbackTest::progressBar() const

@@ -20,12 +20,6 @@ using namespace ReaderTest;
 
 namespace {
 
-QList<TButton *> chapterButtons(const TForm2 &form)
-{
-    return {form.Button1, form.Button2, form.Button3, form.Button4, form.Button5, form.Button6,
-            form.Button7, form.Button8, form.Button9, form.Button10, form.Button11};
-}
-
 QString pagePath(int row)
 {
     return QStringLiteral("/Delphi%1.html").arg(row);
@@ -64,7 +58,7 @@ private Q_SLOTS:
     void defaultBuildAsksForTheBookSite();
 
 private:
-    void open(int row);
+    void open(int row) { openChapter(*m_form, row); }
     QString shownChapter();
 
     BookSiteServer m_site;
@@ -91,11 +85,6 @@ void OpenChapterTest::cleanup()
     m_form.reset();
     if (!m_site.isListening())
         QVERIFY(m_site.start());
-}
-
-void OpenChapterTest::open(int row)
-{
-    QTest::mouseClick(chapterButtons(*m_form).at(row - 1), Qt::LeftButton);
 }
 
 QString OpenChapterTest::shownChapter()
@@ -126,8 +115,7 @@ void OpenChapterTest::eachRowOpensItsChapter()
 
     // Back on the contents, the list has closed up: the first visible row is
     // at the top, the rest follow in list order.
-    QTabBar *headers = m_form->TabControl1->tabBar();
-    QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+    clickTabHeader(*m_form, 0);
     int expectedY = 0;
     for (TButton *button : buttons) {
         if (button->isHidden())
@@ -178,13 +166,12 @@ void OpenChapterTest::secondClickDuringTheSlide()
 void OpenChapterTest::readingTheWholeBook()
 {
     QSignalSpy slides(m_form->TabControl1, &TTabControl::slideFinished);
-    QTabBar *headers = m_form->TabControl1->tabBar();
     const int order[] = {4, 1, 11, 2, 3, 5, 6, 7, 8, 10, 9};
     int opened = 0;
     for (int row : order) {
         if (opened > 0) {
             // Back by the header: at once, with the shortened list.
-            QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+            clickTabHeader(*m_form, 0);
             QCOMPARE(m_form->TabControl1->currentIndex(), 0);
             QVERIFY(!m_form->TabControl1->isSliding());
         }
@@ -194,16 +181,16 @@ void OpenChapterTest::readingTheWholeBook()
         QCOMPARE(m_form->TabControl1->currentIndex(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(shownChapter(), QStringLiteral("Глава %1").arg(row), 15000);
         if (opened == 1) {
-            QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+            clickTabHeader(*m_form, 0);
             QCOMPARE(m_form->Button1->y(), 0);
             QCOMPARE(m_form->Button5->y(), 120);
         }
     }
     // Every chapter opened: the contents page is empty, the last page stays.
-    QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+    clickTabHeader(*m_form, 0);
     for (TButton *button : chapterButtons(*m_form))
         QVERIFY(button->isHidden());
-    QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(1).center());
+    clickTabHeader(*m_form, 1);
     QCOMPARE(shownChapter(), QStringLiteral("Глава 9"));
 }
 

@@ -171,8 +171,7 @@ void ReaderKeysTest::tabKeysSwitchAtOnce()
 
     openFirstChapter();
     if (!fromThePage) {
-        QTabBar *headers = m_form->TabControl1->tabBar();
-        QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+        clickTabHeader(*m_form, 0);
         m_form->Button2->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(m_form->Button2->hasFocus());
     }
@@ -274,8 +273,7 @@ void ReaderKeysTest::zoomLastsAcrossChapters()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Equal, Qt::ControlModifier);
     QTRY_VERIFY(qAbs(view()->zoomFactor() - 1.1) < 0.01);
 
-    QTabBar *headers = m_form->TabControl1->tabBar();
-    QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+    clickTabHeader(*m_form, 0);
     QTest::mouseClick(m_form->Button2, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(elementText(view(), QStringLiteral("chapter")), QStringLiteral("Глава 2"), 15000);
     QVERIFY(qAbs(view()->zoomFactor() - 1.1) < 0.01);
