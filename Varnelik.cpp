@@ -15,9 +15,9 @@ int main(int, char **)
     static char programName[] = "Varnelik";
     static char *arguments[] = {programName, nullptr};
 
-    // The web engine, loaded later, shares OpenGL contexts with the window;
-    // this has to be said before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No OpenGL context is made for the window (no AA_ShareOpenGLContexts):
+    // making one delays the first paint, and the web engine module draws in
+    // software, so nothing here shares contexts with it.
     QApplication application(argumentCount, arguments);
     QApplication::setApplicationName(QStringLiteral("Varnelik"));
     QApplication::setApplicationVersion(QStringLiteral(VARNELIK_VERSION));

@@ -1,5 +1,7 @@
 #include "controls/TTabControl.h"
 
+#include "controls/TabSwitchKeys.h"
+
 #include <QEvent>
 #include <QEventLoop>
 #include <QStackedWidget>
@@ -34,6 +36,7 @@ TTabControl::TTabControl(QWidget *parent)
     // whole width and everything below the headers.
     setDocumentMode(true);
     setUsesScrollButtons(true);
+    TabSwitchKeys::install(this);
 
     m_pages = findChild<QStackedWidget *>();
     Q_ASSERT(m_pages);

@@ -19,6 +19,8 @@ enum class TTabTransitionDirection { Normal, Reversed };
 //
 // Clicking a header switches at once, also in the middle of a slide: the
 // slide then ends on the spot and every page is put back in its place.
+// Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDown and Ctrl+PgUp do as a header click
+// (see TabSwitchKeys).
 class TTabControl : public QTabWidget
 {
     Q_OBJECT

@@ -5,10 +5,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QOpenGLContext>
 #include <QPluginLoader>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
+
+// Qt's setter for that context; exported by Qt GUI, not in its public headers.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 
@@ -20,6 +28,23 @@ QString &moduleDirectoryOverride()
 
 const QString moduleBaseName = QStringLiteral("varnelik-webengine");
 
+// From the window's first paint to the engine's warm-up.
+constexpr int warmUpDelayMs = 100;
+
+// The engine starts from the application's shared OpenGL context, even
+// though it draws in software here. Qt makes that context at start-up when
+// AA_ShareOpenGLContexts is set, which delays the window's first paint; the
+// program does not set it, and the context is made here instead, before
+// the engine is loaded, once the window is on screen.
+void makeSharedOpenGLContext()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+
 } // namespace
 
 TWebBrowser::TWebBrowser(QWidget *parent)
@@ -28,9 +53,53 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The control is built before it is put in its window (a form is set
+    // up first); the window is looked for once the event loop runs.
+    QTimer::singleShot(0, this, &TWebBrowser::watchWindow);
 }
 
 TWebBrowser::~TWebBrowser() = default;
+
+void TWebBrowser::watchWindow()
+{
+    if (m_view)
+        return;
+    QWidget *top = window();
+    if (top->isVisible() && top->windowHandle() && top->windowHandle()->isExposed()) {
+        // Already on screen before the loop ran.
+        QTimer::singleShot(warmUpDelayMs, this, &TWebBrowser::warmUp);
+        return;
+    }
+    m_watchedWindow = top;
+    m_watchedWindow->installEventFilter(this);
+}
+
+bool TWebBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window's first paint: the reader sees the window now. The engine
+    // starts a moment later, once the window manager's own round of exposes
+    // and repaints is over, well before anyone can have picked a chapter.
+    if (watched == m_watchedWindow && event->type() == QEvent::Paint) {
+        m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = nullptr;
+        QTimer::singleShot(warmUpDelayMs, this, &TWebBrowser::warmUp);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TWebBrowser::warmUp()
+{
+    if (m_view)
+        return;
+    // Starting the engine holds the event loop for a while: first make sure
+    // the window's picture has reached the screen (Qt hands it to the window
+    // system and waits until the window system has dealt with it).
+    QGuiApplication::sync();
+    if (m_view)
+        return;
+    if (ensureView())
+        m_view->warmUp();
+}
 
 QString TWebBrowser::moduleDirectory()
 {
@@ -80,6 +149,7 @@ WebViewBackend *TWebBrowser::loadBackend()
     // The loader is never unloaded: the module's objects live until exit.
     static QPluginLoader *loader = nullptr;
     if (!loader) {
+        makeSharedOpenGLContext();
         loader = new QPluginLoader(QDir(moduleDirectory()).filePath(moduleBaseName),
                                    QCoreApplication::instance());
     }

@@ -10,8 +10,12 @@ class WebViewBackend;
 
 // The web view control: shows the page at its URL. The browser engine is
 // not linked into the program; it lives in a module that this control
-// loads the first time it needs it, so the window comes up without waiting
-// for the engine. Until then the control is an empty page.
+// loads at run time, so the window comes up without waiting for the engine.
+// Once its window has been painted and the event loop is free, the control
+// warms the engine up (loads the module, makes the page view, starts its
+// render process on an empty document), so that the first page neither
+// waits for the engine nor freezes the window while it starts. Until a
+// page is asked for, the control is an empty page.
 class TWebBrowser : public QWidget
 {
     Q_OBJECT
@@ -30,6 +34,9 @@ public:
     // Returns false, with a message in place of the page, if it cannot.
     bool ensureView();
 
+    // Whether the engine has been warmed up (or a page loaded) already.
+    bool isWarm() const { return m_view != nullptr; }
+
     // The engine's page view once it exists; for tests and benchmarks.
     QWidget *viewWidget() const;
 
@@ -38,11 +45,17 @@ public:
     static QString moduleDirectory();
     static void setModuleDirectory(const QString &directory);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void watchWindow();
+    void warmUp();
     WebViewBackend *loadBackend();
     void showProblem(const QString &text);
 
     QString m_url;
     WebView *m_view = nullptr;
     QLabel *m_problem = nullptr;
+    QWidget *m_watchedWindow = nullptr;
 };

@@ -19,6 +19,12 @@ public:
 
     // Starts loading the address; returns at once.
     virtual void load(const QUrl &url) = 0;
+
+    // Gets the engine ready for the first page without showing anything or
+    // asking any server: starts the page's render process on an empty
+    // document, which the first real page then replaces, leaving no trace
+    // in the history. Returns at once.
+    virtual void warmUp() = 0;
 };
 
 // What the web engine module offers: one plugin object, loaded at run time.

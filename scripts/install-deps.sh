@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Installs only what is missing, so a second run installs nothing.
-#   scripts/install-deps.sh [build|run|test]...   (default: all of them)
+#   scripts/install-deps.sh [build|run|test|bench]...   (default: build run test)
 set -euo pipefail
 
 build_packages=(
@@ -11,7 +11,9 @@ build_packages=(
 )
 run_packages=(python3)
 test_packages=(xvfb xauth openbox wmctrl xdotool x11-utils python3
-    binutils-mingw-w64-x86-64 icoutils librsvg2-bin desktop-file-utils appstream dpkg-dev)
+    binutils-mingw-w64-x86-64 icoutils librsvg2-bin desktop-file-utils appstream dpkg-dev
+    libx11-dev)
+bench_packages=(libx11-dev)
 
 wanted=()
 for group in "${@:-build run test}"; do
@@ -20,7 +22,8 @@ for group in "${@:-build run test}"; do
             build) wanted+=("${build_packages[@]}") ;;
             run) wanted+=("${build_packages[@]}" "${run_packages[@]}") ;;
             test) wanted+=("${build_packages[@]}" "${test_packages[@]}") ;;
-            *) echo "install-deps: unknown group '$name' (build, run, test)" >&2; exit 2 ;;
+            bench) wanted+=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+            *) echo "install-deps: unknown group '$name' (build, run, test, bench)" >&2; exit 2 ;;
         esac
     done
 done

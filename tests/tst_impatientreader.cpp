@@ -23,12 +23,6 @@ using namespace ReaderTest;
 
 namespace {
 
-QList<TButton *> chapterButtons(const TForm2 &form)
-{
-    return {form.Button1, form.Button2, form.Button3, form.Button4, form.Button5, form.Button6,
-            form.Button7, form.Button8, form.Button9, form.Button10, form.Button11};
-}
-
 constexpr int patientMs = 20000;
 
 } // namespace
@@ -51,12 +45,8 @@ private Q_SLOTS:
     void closing();
 
 private:
-    void open(int row) { QTest::mouseClick(chapterButtons(*m_form).at(row - 1), Qt::LeftButton); }
-    void backToContents()
-    {
-        QTabBar *headers = m_form->TabControl1->tabBar();
-        QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
-    }
+    void open(int row) { openChapter(*m_form, row); }
+    void backToContents() { clickTabHeader(*m_form, 0); }
     // Runs `what` once the slide that the next click starts is under way.
     void duringTheSlide(std::function<void()> what)
     {

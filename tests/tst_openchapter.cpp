@@ -10,6 +10,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include <memory>
@@ -18,16 +20,22 @@ using namespace ReaderTest;
 
 namespace {
 
-QList<TButton *> chapterButtons(const TForm2 &form)
-{
-    return {form.Button1, form.Button2, form.Button3, form.Button4, form.Button5, form.Button6,
-            form.Button7, form.Button8, form.Button9, form.Button10, form.Button11};
-}
-
 QString pagePath(int row)
 {
     return QStringLiteral("/Delphi%1.html").arg(row);
 }
+
+// Records every address the engine asks for, and lets none of them out.
+class RecordingBlocker : public QWebEngineUrlRequestInterceptor
+{
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        requested.append(info.requestUrl());
+        info.block(true);
+    }
+    QList<QUrl> requested;
+};
 
 } // namespace
 
@@ -47,9 +55,10 @@ private Q_SLOTS:
     void readingTheWholeBook();
     void failedLoads_data();
     void failedLoads();
+    void defaultBuildAsksForTheBookSite();
 
 private:
-    void open(int row);
+    void open(int row) { openChapter(*m_form, row); }
     QString shownChapter();
 
     BookSiteServer m_site;
@@ -76,11 +85,6 @@ void OpenChapterTest::cleanup()
     m_form.reset();
     if (!m_site.isListening())
         QVERIFY(m_site.start());
-}
-
-void OpenChapterTest::open(int row)
-{
-    QTest::mouseClick(chapterButtons(*m_form).at(row - 1), Qt::LeftButton);
 }
 
 QString OpenChapterTest::shownChapter()
@@ -111,8 +115,7 @@ void OpenChapterTest::eachRowOpensItsChapter()
 
     // Back on the contents, the list has closed up: the first visible row is
     // at the top, the rest follow in list order.
-    QTabBar *headers = m_form->TabControl1->tabBar();
-    QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+    clickTabHeader(*m_form, 0);
     int expectedY = 0;
     for (TButton *button : buttons) {
         if (button->isHidden())
@@ -163,13 +166,12 @@ void OpenChapterTest::secondClickDuringTheSlide()
 void OpenChapterTest::readingTheWholeBook()
 {
     QSignalSpy slides(m_form->TabControl1, &TTabControl::slideFinished);
-    QTabBar *headers = m_form->TabControl1->tabBar();
     const int order[] = {4, 1, 11, 2, 3, 5, 6, 7, 8, 10, 9};
     int opened = 0;
     for (int row : order) {
         if (opened > 0) {
             // Back by the header: at once, with the shortened list.
-            QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+            clickTabHeader(*m_form, 0);
             QCOMPARE(m_form->TabControl1->currentIndex(), 0);
             QVERIFY(!m_form->TabControl1->isSliding());
         }
@@ -179,16 +181,16 @@ void OpenChapterTest::readingTheWholeBook()
         QCOMPARE(m_form->TabControl1->currentIndex(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(shownChapter(), QStringLiteral("Глава %1").arg(row), 15000);
         if (opened == 1) {
-            QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+            clickTabHeader(*m_form, 0);
             QCOMPARE(m_form->Button1->y(), 0);
             QCOMPARE(m_form->Button5->y(), 120);
         }
     }
     // Every chapter opened: the contents page is empty, the last page stays.
-    QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
+    clickTabHeader(*m_form, 0);
     for (TButton *button : chapterButtons(*m_form))
         QVERIFY(button->isHidden());
-    QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(1).center());
+    clickTabHeader(*m_form, 1);
     QCOMPARE(shownChapter(), QStringLiteral("Глава 9"));
 }
 
@@ -261,6 +263,21 @@ void OpenChapterTest::failedLoads()
     evaluate(view, QStringLiteral("document.getElementById('retry').click()"));
     QTRY_COMPARE_WITH_TIMEOUT(elementText(view, QStringLiteral("chapter")), QStringLiteral("Глава 6"),
                               15000);
+}
+
+void OpenChapterTest::defaultBuildAsksForTheBookSite()
+{
+    // The form as the program makes it, for the root fixed at build time.
+    TForm2 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    RecordingBlocker blocker;
+    QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(&blocker);
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!blocker.requested.isEmpty(), 15000);
+    QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(nullptr);
+    QCOMPARE(blocker.requested.first().toString(),
+             QStringLiteral(VARNELIK_EXPECTED_BOOK_SITE_ROOT "/Delphi2.html"));
 }
 
 QTEST_MAIN(OpenChapterTest)

@@ -74,7 +74,7 @@ private Q_SLOTS:
     void textEncodings();
 
 private:
-    QWebEngineView *openChapter(const QString &root = bookRoot, int stallTimeoutMs = 0);
+    QWebEngineView *openFaultyChapter(const QString &root = bookRoot, int stallTimeoutMs = 0);
 
     BookSiteServer m_site;
     std::unique_ptr<TForm2> m_form;
@@ -100,7 +100,7 @@ void PageFaultsTest::cleanup()
         QVERIFY(m_site.start());
 }
 
-QWebEngineView *PageFaultsTest::openChapter(const QString &root, int stallTimeoutMs)
+QWebEngineView *PageFaultsTest::openFaultyChapter(const QString &root, int stallTimeoutMs)
 {
     m_form = std::make_unique<TForm2>(root);
     m_form->show();
@@ -112,7 +112,7 @@ QWebEngineView *PageFaultsTest::openChapter(const QString &root, int stallTimeou
         return nullptr;
     if (stallTimeoutMs > 0)
         view->page()->setProperty("stallTimeout", stallTimeoutMs);
-    QTest::mouseClick(m_form->Button6, Qt::LeftButton);
+    openChapter(*m_form, chapterRow);
     return view;
 }
 
@@ -179,7 +179,7 @@ void PageFaultsTest::faults()
     // A short stall limit keeps the never-answering row quick; the others
     // keep the default, so that a slow machine does not look like a stall.
     const bool silent = response.behaviour == Behaviour::NeverAnswer;
-    QWebEngineView *view = openChapter(root, silent ? 2000 : 0);
+    QWebEngineView *view = openFaultyChapter(root, silent ? 2000 : 0);
     QVERIFY(view);
     // The slide and the hidden button happen whatever the site does.
     QCOMPARE(m_form->TabControl1->currentIndex(), 1);
@@ -235,7 +235,7 @@ void PageFaultsTest::textEncodings()
     QFETCH(QByteArray, contentType);
     m_site.setPage(chapterPath(), body, contentType);
 
-    QWebEngineView *view = openChapter();
+    QWebEngineView *view = openFaultyChapter();
     QVERIFY(view);
     QTRY_COMPARE_WITH_TIMEOUT(elementText(view, QStringLiteral("site")), russianText, patientMs);
 }

@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTabBar>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -68,7 +67,7 @@ private Q_SLOTS:
     void permissionRequests();
 
 private:
-    QWebEngineView *openChapter(int row, const QByteArray &page);
+    QWebEngineView *openPage(int row, const QByteArray &page);
     bool clickElement(const QString &id);
     QString result() { return elementText(m_view, QStringLiteral("result")); }
 
@@ -108,15 +107,12 @@ void PageScriptsTest::cleanup()
     m_form.reset();
 }
 
-QWebEngineView *PageScriptsTest::openChapter(int row, const QByteArray &page)
+// Serves `page` as chapter `row` and opens it as the reader does.
+QWebEngineView *PageScriptsTest::openPage(int row, const QByteArray &page)
 {
     m_site.setPage(BookSiteServer::chapterPath(row), page);
-    QTabBar *headers = m_form->TabControl1->tabBar();
-    QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(0).center());
-    const QList<TButton *> buttons = {m_form->Button1, m_form->Button2, m_form->Button3,
-                                      m_form->Button4, m_form->Button5, m_form->Button6,
-                                      m_form->Button7};
-    QTest::mouseClick(buttons.at(row - 1), Qt::LeftButton);
+    clickTabHeader(*m_form, 0);
+    openChapter(*m_form, row);
     return m_view;
 }
 
@@ -161,7 +157,7 @@ void PageScriptsTest::scriptDialogs()
 {
     QFETCH(QString, script);
     QFETCH(QString, outcome);
-    openChapter(6, scriptPage(script));
+    openPage(6, scriptPage(script));
     // The script runs to its end at once: no box waits for the reader.
     QTRY_COMPARE_WITH_TIMEOUT(result(), outcome, patientMs);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -170,7 +166,7 @@ void PageScriptsTest::scriptDialogs()
 void PageScriptsTest::beforeUnloadVeto()
 {
     // The engine asks about leaving only after the reader has clicked in the page.
-    openChapter(6, scriptPage(QStringLiteral(
+    openPage(6, scriptPage(QStringLiteral(
                                   "window.addEventListener('beforeunload', function(e){"
                                   "e.preventDefault(); e.returnValue = 'Останьтесь'; return 'Останьтесь';});"
                                   "window.onbeforeunload = function(){ return 'Останьтесь'; };"
@@ -182,7 +178,7 @@ void PageScriptsTest::beforeUnloadVeto()
     QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("clicked"), patientMs);
 
     // The chapter the reader opens next shows, with no box asking first.
-    openChapter(7, BookSiteServer::chapterPage(7));
+    openPage(7, BookSiteServer::chapterPage(7));
     QTRY_COMPARE_WITH_TIMEOUT(elementText(m_view, QStringLiteral("chapter")), QStringLiteral("Глава 7"),
                               patientMs);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -207,7 +203,7 @@ void PageScriptsTest::windowOpenFlood()
         m_site.setPage(QStringLiteral("/popup%1.html").arg(i), scriptPage(QStringLiteral("report('popup');")));
     const int windowsBefore = int(QApplication::topLevelWidgets().size());
 
-    openChapter(6, scriptPage(flood + start,
+    openPage(6, scriptPage(flood + start,
                               QStringLiteral("<button id=\"here\" style=\"font-size:40px\">здесь</button>")));
     if (byClick) {
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(m_view, QStringLiteral("!!document.getElementById('here')")).toBool(),
@@ -267,7 +263,7 @@ void PageScriptsTest::otherProgramLinks()
 
     // The link comes before the script, so that the script can find it.
     const QString body = href.isEmpty() ? QString() : linkTo(href);
-    openChapter(6, scriptPage(script + QStringLiteral("report('loaded');"), body));
+    openPage(6, scriptPage(script + QStringLiteral("report('loaded');"), body));
     QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("loaded"), patientMs);
     if (!href.isEmpty())
         QVERIFY(clickElement(QStringLiteral("link")));
@@ -331,7 +327,7 @@ void PageScriptsTest::permissionRequests()
 
     // Unanswered, a request that reaches the reader would wait for ever.
     QSignalSpy asked(m_view->page(), &QWebEnginePage::featurePermissionRequested);
-    openChapter(6, scriptPage(request));
+    openPage(6, scriptPage(request));
     QTRY_COMPARE_WITH_TIMEOUT(result(), refusal, patientMs);
     QCOMPARE(asked.count() > 0, reachesReader);
 }

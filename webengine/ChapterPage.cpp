@@ -8,6 +8,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
@@ -100,6 +101,14 @@ void ChapterPage::loadChapter(const QUrl &url)
     load(url);
 }
 
+void ChapterPage::warmUp()
+{
+    if (!url().isEmpty())
+        return;
+    m_forgetWarmUp = true;
+    load(QUrl(QStringLiteral("about:blank")));
+}
+
 QWebEnginePage *ChapterPage::createWindow(WebWindowType)
 {
     // A link that asks for a new window opens here: the reader has one view.
@@ -172,6 +181,12 @@ void ChapterPage::onLoadingChanged(const QWebEngineLoadingInfo &info)
         break;
     default:
         m_stallTimer.stop();
+        // Once a chapter has replaced the warm-up document, Back must not
+        // lead to it.
+        if (m_forgetWarmUp && info.url() != QUrl(QStringLiteral("about:blank"))) {
+            m_forgetWarmUp = false;
+            history()->clear();
+        }
         break;
     }
 }

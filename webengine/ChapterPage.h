@@ -30,6 +30,10 @@ public:
 
     void loadChapter(const QUrl &url);
 
+    // Starts the render process on an empty document (no network); the
+    // next chapter then leaves no way back to it.
+    void warmUp();
+
     int stallTimeout() const { return m_stallTimer.interval(); }
     void setStallTimeout(int milliseconds) { m_stallTimer.setInterval(milliseconds); }
 
@@ -60,5 +64,7 @@ private:
     QUrl m_chapterUrl;
     // The link under the reader's pointer, as the page last reported it.
     QUrl m_hoveredLink;
+    // The empty warm-up document is still in the history.
+    bool m_forgetWarmUp = false;
     QTimer m_stallTimer;
 };

@@ -6,7 +6,9 @@
 
 class ChapterPage;
 
-// The view that shows chapter pages, as the engine side of TWebBrowser.
+// The view that shows chapter pages, as the engine side of TWebBrowser,
+// with the reading comforts around it: a load progress bar, a find bar,
+// zoom and history keys, and the keyboard in the page once a chapter opens.
 class ChapterView : public QWebEngineView, public WebView
 {
     Q_OBJECT
@@ -16,10 +18,16 @@ public:
 
     QWidget *widget() override { return this; }
     void load(const QUrl &url) override;
+    void warmUp() override;
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void showWindowColourBeforePaint();
+
     ChapterPage *m_page;
+    bool m_focusWhenShown = false;
 };

@@ -12,5 +12,7 @@ class WebEngineBackend : public QObject, public WebViewBackend
     Q_INTERFACES(WebViewBackend)
 
 public:
+    WebEngineBackend();
+
     WebView *createView(QWidget *parent) override;
 };

@@ -4,6 +4,8 @@
 #include "Unit2.h"
 
 #include <QEventLoop>
+#include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -21,6 +23,23 @@ void prepareEngine(quint16 serverPort)
 QWebEngineView *engineView(const TForm2 &form)
 {
     return qobject_cast<QWebEngineView *>(form.WebBrowser1->viewWidget());
+}
+
+QList<TButton *> chapterButtons(const TForm2 &form)
+{
+    return {form.Button1, form.Button2, form.Button3, form.Button4, form.Button5, form.Button6,
+            form.Button7, form.Button8, form.Button9, form.Button10, form.Button11};
+}
+
+void openChapter(const TForm2 &form, int row)
+{
+    QTest::mouseClick(chapterButtons(form).at(row - 1), Qt::LeftButton);
+}
+
+void clickTabHeader(const TForm2 &form, int index)
+{
+    QTabBar *headers = form.TabControl1->tabBar();
+    QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(index).center());
 }
 
 QVariant evaluate(QWebEngineView *view, const QString &script, int timeoutMs)

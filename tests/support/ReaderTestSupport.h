@@ -2,10 +2,12 @@
 
 // Helpers for tests that drive the reader's window against a book site.
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 class QWebEngineView;
+class TButton;
 class TForm2;
 
 namespace ReaderTest {
@@ -22,6 +24,16 @@ void prepareEngine(quint16 serverPort);
 
 // The engine's view inside the form's web view, once it exists.
 QWebEngineView *engineView(const TForm2 &form);
+
+// Button1 .. Button11, in list order.
+QList<TButton *> chapterButtons(const TForm2 &form);
+
+// Clicks chapter `row`'s button (1..11), as the reader does; returns when
+// its handler has, that is after the slide.
+void openChapter(const TForm2 &form, int row);
+
+// Clicks the header of tab `index` (0 the contents, 1 the content).
+void clickTabHeader(const TForm2 &form, int index);
 
 // Runs a script in the page apart from the page's own scripts and waits for
 // its value; an invalid QVariant when it does not come within the timeout.

@@ -1,0 +1,65 @@
+// bench_bare_webview --root URL: the floor for pages, a bare QWebEngineView
+// of the reader's page size, loading the same chapters. The first load
+// starts the engine (cold); the others are loads of a warm view. Then the
+// memory of its process tree after the eleven pages and its idle CPU.
+// Prints one JSON object.
+
+#include "BenchSupport.h"
+#include "WindowWatch.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QWebEngineView>
+#include <QWindow>
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    const QString root = Bench::option(QCoreApplication::arguments(), QStringLiteral("--root"), QString());
+
+    QWebEngineView view;
+    view.resize(364, 452);
+    view.show();
+    Bench::waitUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed(); }, 10000);
+    Bench::waitMs(300);
+
+    std::int64_t finishedNs = -1;
+    bool ok = false;
+    QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool success) {
+        if (finishedNs < 0) {
+            finishedNs = steadyNowNs();
+            ok = success;
+        }
+    });
+    QJsonArray chapters;
+    // Chapter 11 first, to start the engine; then 1..10 on the warm view.
+    const int order[] = {11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (int row : order) {
+        WindowWatch watch;
+        watch.start(view.winId());
+        Bench::waitMs(50);
+        finishedNs = -1;
+        const std::int64_t startNs = steadyNowNs();
+        view.load(QUrl(root + QStringLiteral("/Delphi%1.html").arg(row)));
+        Bench::waitUntil([&] { return finishedNs >= 0; }, 20000);
+        Bench::waitMs(700);
+        watch.stop();
+        const std::int64_t shownNs = watch.settledSinceNs();
+        chapters.append(QJsonObject{
+            {QStringLiteral("row"), row},
+            {QStringLiteral("loaded_ok"), ok},
+            {QStringLiteral("load_ms"), finishedNs < 0 ? -1.0 : Bench::toMs(finishedNs - startNs)},
+            {QStringLiteral("shown_ms"), shownNs < 0 ? -1.0 : Bench::toMs(shownNs - startNs)},
+        });
+    }
+
+    Bench::waitMs(1000);
+    QJsonObject result = Bench::treeMemory();
+    result.insert(QStringLiteral("program"), QStringLiteral("bare_webview"));
+    result.insert(QStringLiteral("chapters"), chapters);
+    const QJsonObject cpu = Bench::idleCpu(5);
+    for (auto it = cpu.begin(); it != cpu.end(); ++it)
+        result.insert(it.key(), it.value());
+    Bench::printJson(result);
+    return 0;
+}

@@ -1,0 +1,192 @@
+// The reader as a process on the X server: its window comes up as "Form2",
+// the window manager's close request ends it with exit code 0, every start
+// shows the same window, and Qt's own command-line options change nothing.
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString programPath = QStringLiteral(VARNELIK_PROGRAM);
+constexpr int startTimeoutMs = 15000;
+
+// A top-level window as the window manager lists it.
+struct ManagedWindow
+{
+    WId id = 0;
+    QString title;
+};
+
+// Runs a window-manager control command and returns its output.
+QString wmctrl(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("wmctrl"), arguments);
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The window that the process with this id has mapped, if any. Lines of
+// `wmctrl -lp` read: id, desktop, process id, host, title.
+ManagedWindow windowOfProcess(qint64 pid)
+{
+    const QStringList lines = wmctrl({QStringLiteral("-lp")}).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() < 4 || fields[2].toLongLong() != pid)
+            continue;
+        ManagedWindow window;
+        window.id = WId(fields[0].toULongLong(nullptr, 16));
+        window.title = fields.mid(4).join(QLatin1Char(' '));
+        return window;
+    }
+    return {};
+}
+
+QImage grab(WId window)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+}
+
+// The window's picture once painting has settled: two grabs in a row agree.
+QImage settledPicture(WId window)
+{
+    QImage previous = grab(window);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QTest::qWait(200);
+        QImage current = grab(window);
+        if (current == previous)
+            return current;
+        previous = current;
+    }
+    return previous;
+}
+
+} // namespace
+
+class ProgramTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void everyStartShowsTheSameWindow_data();
+    void everyStartShowsTheSameWindow();
+    void closingDuringTheSlideExitsZero();
+
+private:
+    // Starts the program with these arguments and waits for its window "Form2".
+    void start(const QStringList &arguments, ManagedWindow *window);
+    // Asks the window manager to close the window; the program must end with 0.
+    void closeAndExpectExitZero(const ManagedWindow &window);
+
+    std::unique_ptr<QProcess> m_program;
+    QImage m_firstStart;
+};
+
+void ProgramTest::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("wmctrl")).isEmpty(),
+             "wmctrl is needed to talk to the window manager");
+    QVERIFY2(!wmctrl({QStringLiteral("-m")}).isEmpty(), "no window manager on the display");
+
+    ManagedWindow window;
+    start({}, &window);
+    if (QTest::currentTestFailed())
+        return;
+    m_firstStart = settledPicture(window.id);
+    QCOMPARE(m_firstStart.size(), QSize(364, 480));
+    closeAndExpectExitZero(window);
+}
+
+void ProgramTest::cleanup()
+{
+    if (m_program && m_program->state() != QProcess::NotRunning) {
+        m_program->kill();
+        m_program->waitForFinished();
+    }
+    m_program.reset();
+}
+
+void ProgramTest::start(const QStringList &arguments, ManagedWindow *window)
+{
+    m_program = std::make_unique<QProcess>();
+    // Run it as a user would: whatever the test runner set for Qt stays out.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    m_program->setProcessEnvironment(environment);
+    m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_program->start(programPath, arguments);
+    QVERIFY2(m_program->waitForStarted(), qPrintable(programPath));
+    const qint64 pid = m_program->processId();
+    QTRY_VERIFY_WITH_TIMEOUT((*window = windowOfProcess(pid)).id != 0, startTimeoutMs);
+    QCOMPARE(window->title, QStringLiteral("Form2"));
+}
+
+void ProgramTest::closeAndExpectExitZero(const ManagedWindow &window)
+{
+    wmctrl({QStringLiteral("-i"), QStringLiteral("-c"), QString::number(window.id, 16).prepend(u"0x")});
+    QVERIFY(m_program->waitForFinished(startTimeoutMs));
+    QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program->exitCode(), 0);
+}
+
+void ProgramTest::everyStartShowsTheSameWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    const QStringList style{QStringLiteral("-style"), QStringLiteral("windows")};
+    const QStringList platform{QStringLiteral("-platform"), QStringLiteral("offscreen")};
+    const QStringList reverse{QStringLiteral("-reverse")};
+    const QStringList engine{QStringLiteral("--webEngineArgs"),
+                             QStringLiteral("--remote-debugging-port=9999")};
+    QTest::newRow("second start") << QStringList{};
+    QTest::newRow("-style windows") << style;
+    QTest::newRow("-platform offscreen") << platform;
+    QTest::newRow("-reverse") << reverse;
+    QTest::newRow("--webEngineArgs") << engine;
+    QTest::newRow("all of them") << style + platform + reverse + engine;
+}
+
+void ProgramTest::everyStartShowsTheSameWindow()
+{
+    QFETCH(QStringList, arguments);
+    // Its window on this X server proves -platform was not taken; the same
+    // picture as the first start proves no style or direction was either.
+    ManagedWindow window;
+    start(arguments, &window);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(settledPicture(window.id), m_firstStart);
+    closeAndExpectExitZero(window);
+}
+
+void ProgramTest::closingDuringTheSlideExitsZero()
+{
+    ManagedWindow window;
+    start({}, &window);
+    if (QTest::currentTestFailed())
+        return;
+    settledPicture(window.id);
+    // Click the first chapter and ask for the close at once: the program
+    // takes the close request while the handler waits for its slide.
+    const QString id = QString::number(window.id);
+    QProcess click;
+    click.start(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("180"),
+                 QStringLiteral("50"), QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY(click.waitForFinished());
+    QCOMPARE(click.exitCode(), 0);
+    closeAndExpectExitZero(window);
+}
+
+QTEST_MAIN(ProgramTest)
+#include "tst_program.moc"
