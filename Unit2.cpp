@@ -56,7 +56,11 @@ TForm2::TForm2(const QString &bookSiteRoot, QWidget *parent)
 // over to the content tab, take its button off the contents list.
 void TForm2::openChapter(int row)
 {
-    const ChapterRow &chapter = chapterTable[row - 1];
+    const auto index = static_cast<std::size_t>(row - 1);
+    if (m_openedRows.test(index))
+        return;
+    m_openedRows.set(index);
+    const ChapterRow &chapter = chapterTable[index];
     WebBrowser1->setURL(m_bookSiteRoot + QString::fromUtf16(chapter.pagePath));
 
     // The slide runs the event loop: another chapter may be opened, or the

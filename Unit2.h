@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <bitset>
+
 // The main window: the contents tab with one button per chapter, and the
 // content tab with the web view. Its controls and their layout come from
 // Unit2.ui; the code adds only what a click on a chapter does.
@@ -37,6 +39,9 @@ private:
     void openChapter(int row);
 
     const QString m_bookSiteRoot;
+    // Rows whose chapter has been opened: a second click on the same button
+    // (a double click, or one during the slide) does nothing more.
+    std::bitset<11> m_openedRows;
 };
 
 // The program's one form; set by the program block while the form lives.
