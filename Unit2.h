@@ -39,8 +39,8 @@ private:
     void openChapter(int row);
 
     const QString m_bookSiteRoot;
-    // Rows whose chapter has been opened: a second click on the same button
-    // (a double click, or one during the slide) does nothing more.
+    // Rows whose chapter has been opened. A second click on the same button
+    // during the slide (a double click) would load the page a second time.
     std::bitset<11> m_openedRows;
 };
 
