@@ -1,7 +1,12 @@
 // The reader as a process on the X server: its window comes up as "Form2",
-// the window manager's close request ends it with exit code 0, every start
-// shows the same window, and Qt's own command-line options change nothing.
+// the window manager's close request ends it with exit code 0 (also after
+// the page's render process was killed), every start shows the same window,
+// and Qt's own command-line options change nothing.
 
+#include "BookSiteServer.h"
+
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -10,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -50,6 +56,45 @@ ManagedWindow windowOfProcess(qint64 pid)
     return {};
 }
 
+QByteArray commandLine(const QString &pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString parentOf(const QString &pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // "pid (name) state ppid ...": the name may hold spaces, so read after ')'.
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? QString::fromLatin1(fields.at(1)) : QString();
+}
+
+// The engine's render processes under the program: Chromium forks them from
+// its sandboxed zygote (the one started without --no-zygote-sandbox), so
+// they are the children of that zygote, which is a child of the program.
+QList<pid_t> renderProcessesOf(qint64 program)
+{
+    const QStringList all = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    QStringList zygotes;
+    for (const QString &pid : all) {
+        const QByteArray line = commandLine(pid);
+        if (parentOf(pid) == QString::number(program) && line.contains("--type=zygote")
+            && !line.contains("--no-zygote-sandbox")) {
+            zygotes.append(pid);
+        }
+    }
+    QList<pid_t> renderers;
+    for (const QString &pid : all) {
+        if (zygotes.contains(parentOf(pid)))
+            renderers.append(static_cast<pid_t>(pid.toInt()));
+    }
+    return renderers;
+}
+
 QImage grab(WId window)
 {
     return QGuiApplication::primaryScreen()->grabWindow(window).toImage();
@@ -82,10 +127,13 @@ private Q_SLOTS:
     void everyStartShowsTheSameWindow_data();
     void everyStartShowsTheSameWindow();
     void closingDuringTheSlideExitsZero();
+    void closingAfterTheRenderProcessWasKilledExitsZero();
 
 private:
     // Starts the program with these arguments and waits for its window "Form2".
-    void start(const QStringList &arguments, ManagedWindow *window);
+    // engineFlags, if given, become QTWEBENGINE_CHROMIUM_FLAGS.
+    void start(const QStringList &arguments, ManagedWindow *window,
+               const QByteArray &engineFlags = {});
     // Asks the window manager to close the window; the program must end with 0.
     void closeAndExpectExitZero(const ManagedWindow &window);
 
@@ -117,12 +165,15 @@ void ProgramTest::cleanup()
     m_program.reset();
 }
 
-void ProgramTest::start(const QStringList &arguments, ManagedWindow *window)
+void ProgramTest::start(const QStringList &arguments, ManagedWindow *window,
+                        const QByteArray &engineFlags)
 {
     m_program = std::make_unique<QProcess>();
     // Run it as a user would: whatever the test runner set for Qt stays out.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!engineFlags.isEmpty())
+        environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString::fromUtf8(engineFlags));
     m_program->setProcessEnvironment(environment);
     m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_program->start(programPath, arguments);
@@ -185,6 +236,39 @@ void ProgramTest::closingDuringTheSlideExitsZero()
                  QStringLiteral("50"), QStringLiteral("click"), QStringLiteral("1")});
     QVERIFY(click.waitForFinished());
     QCOMPARE(click.exitCode(), 0);
+    closeAndExpectExitZero(window);
+}
+
+void ProgramTest::closingAfterTheRenderProcessWasKilledExitsZero()
+{
+    // The program's own book site, mapped onto a loopback server.
+    BookSiteServer site;
+    QVERIFY(site.start());
+    site.setChapterPages();
+    const QString siteHost = QUrl(QStringLiteral(VARNELIK_BOOK_SITE_ROOT_TEXT)).host();
+    ManagedWindow window;
+    start({}, &window, BookSiteServer::hostResolverRules(siteHost, site.port()));
+    if (QTest::currentTestFailed())
+        return;
+    settledPicture(window.id);
+    QProcess click;
+    click.start(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window.id),
+                 QStringLiteral("180"), QStringLiteral("50"), QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY(click.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(site.requests().contains(BookSiteServer::chapterPath(1)), startTimeoutMs);
+
+    QList<pid_t> renderers;
+    QTRY_VERIFY_WITH_TIMEOUT(!(renderers = renderProcessesOf(m_program->processId())).isEmpty(),
+                             startTimeoutMs);
+    for (pid_t renderer : renderers)
+        QCOMPARE(::kill(renderer, SIGKILL), 0);
+    // The program shows its failure page in a new render process.
+    QTRY_VERIFY_WITH_TIMEOUT(!renderProcessesOf(m_program->processId()).isEmpty()
+                                 && renderProcessesOf(m_program->processId()) != renderers,
+                             startTimeoutMs);
+    QTest::qWait(500);
+    QCOMPARE(m_program->state(), QProcess::Running);
     closeAndExpectExitZero(window);
 }
 
