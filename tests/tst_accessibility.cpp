@@ -2,7 +2,7 @@
 // the chapter buttons, the web view and the find bar, and the order in
 // which Tab walks through the content tab.
 
-#include "BookSiteServer.h"
+#include "ReaderTestCase.h"
 #include "ReaderTestSupport.h"
 #include "Unit2.h"
 
@@ -42,7 +42,7 @@ QWidget *findBarPart(const TForm2 &form, const char *name)
 
 Q_DECLARE_METATYPE(Locator)
 
-class AccessibilityTest : public QObject
+class AccessibilityTest : public ReaderTestCase
 {
     Q_OBJECT
 
@@ -58,27 +58,22 @@ private Q_SLOTS:
 private:
     void openFirstChapter();
 
-    BookSiteServer m_site;
-    std::unique_ptr<TForm2> m_form;
 };
 
 void AccessibilityTest::initTestCase()
 {
-    QVERIFY(m_site.start());
-    prepareEngine(m_site.port());
+    QVERIFY(startBookSite());
     m_site.setChapterPages();
 }
 
 void AccessibilityTest::init()
 {
-    m_form = std::make_unique<TForm2>(bookRoot);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(showNewReader());
 }
 
 void AccessibilityTest::cleanup()
 {
-    m_form.reset();
+    QVERIFY(closeReader());
 }
 
 void AccessibilityTest::openFirstChapter()

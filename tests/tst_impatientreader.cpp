@@ -2,7 +2,7 @@
 // engine's render process dies, and the reader clicks, resizes and closes
 // faster than the window can keep up.
 
-#include "BookSiteServer.h"
+#include "ReaderTestCase.h"
 #include "ReaderTestSupport.h"
 #include "Unit2.h"
 
@@ -27,7 +27,7 @@ constexpr int patientMs = 20000;
 
 } // namespace
 
-class ImpatientReaderTest : public QObject
+class ImpatientReaderTest : public ReaderTestCase
 {
     Q_OBJECT
 
@@ -61,29 +61,22 @@ private:
     }
     QString shown(const QString &id) { return elementText(engineView(*m_form), id); }
 
-    BookSiteServer m_site;
-    std::unique_ptr<TForm2> m_form;
 };
 
 void ImpatientReaderTest::initTestCase()
 {
-    QVERIFY(m_site.start());
-    prepareEngine(m_site.port());
+    QVERIFY(startBookSite());
 }
 
 void ImpatientReaderTest::init()
 {
-    m_site.clearResponses();
-    m_site.setChapterPages();
-    m_site.clearRequests();
-    m_form = std::make_unique<TForm2>(bookRoot);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    resetBookSite();
+    QVERIFY(showNewReader());
 }
 
 void ImpatientReaderTest::cleanup()
 {
-    m_form.reset();
+    QVERIFY(closeReader());
 }
 
 void ImpatientReaderTest::renderProcessKilled()

@@ -3,7 +3,7 @@
 // ends however it ends), the window's colour rather than white before the
 // page paints, and the keyboard in the page once the chapter opens.
 
-#include "BookSiteServer.h"
+#include "ReaderTestCase.h"
 #include "ReaderTestSupport.h"
 #include "Unit2.h"
 
@@ -54,7 +54,7 @@ protected:
 
 } // namespace
 
-class LoadFeedbackTest : public QObject
+class LoadFeedbackTest : public ReaderTestCase
 {
     Q_OBJECT
 
@@ -77,28 +77,22 @@ private:
     QWidget *progressBar() const;
     void verifyNoTimerRuns() const;
 
-    BookSiteServer m_site;
-    std::unique_ptr<TForm2> m_form;
 };
 
 void LoadFeedbackTest::initTestCase()
 {
-    QVERIFY(m_site.start());
-    prepareEngine(m_site.port());
+    QVERIFY(startBookSite());
 }
 
 void LoadFeedbackTest::init()
 {
-    m_site.clearResponses();
-    m_site.setChapterPages();
-    m_form = std::make_unique<TForm2>(bookRoot);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    resetBookSite();
+    QVERIFY(showNewReader());
 }
 
 void LoadFeedbackTest::cleanup()
 {
-    m_form.reset();
+    QVERIFY(closeReader());
 }
 
 QWidget *LoadFeedbackTest::progressBar() const

@@ -2,7 +2,7 @@
 // address asked for, the slide, the hidden button, clicks during a slide,
 // and what the reader sees when a page cannot be loaded.
 
-#include "BookSiteServer.h"
+#include "ReaderTestCase.h"
 #include "ReaderTestSupport.h"
 #include "Unit2.h"
 
@@ -39,7 +39,7 @@ public:
 
 } // namespace
 
-class OpenChapterTest : public QObject
+class OpenChapterTest : public ReaderTestCase
 {
     Q_OBJECT
 
@@ -61,30 +61,22 @@ private:
     void open(int row) { openChapter(*m_form, row); }
     QString shownChapter();
 
-    BookSiteServer m_site;
-    std::unique_ptr<TForm2> m_form;
 };
 
 void OpenChapterTest::initTestCase()
 {
-    QVERIFY(m_site.start());
-    prepareEngine(m_site.port());
+    QVERIFY(startBookSite());
 }
 
 void OpenChapterTest::init()
 {
-    m_site.setChapterPages();
-    m_site.clearRequests();
-    m_form = std::make_unique<TForm2>(bookRoot);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    resetBookSite();
+    QVERIFY(showNewReader());
 }
 
 void OpenChapterTest::cleanup()
 {
-    m_form.reset();
-    if (!m_site.isListening())
-        QVERIFY(m_site.start());
+    QVERIFY(closeReader());
 }
 
 QString OpenChapterTest::shownChapter()

@@ -3,7 +3,7 @@
 // loopback fixture, under a made-up host name mapped onto loopback, so
 // pages come from a non-secure origin as on the real site.
 
-#include "BookSiteServer.h"
+#include "ReaderTestCase.h"
 #include "ReaderTestSupport.h"
 #include "Unit2.h"
 
@@ -59,7 +59,7 @@ QByteArray encodedPage(const QByteArray &charsetMeta, const QByteArray &text)
 
 } // namespace
 
-class PageFaultsTest : public QObject
+class PageFaultsTest : public ReaderTestCase
 {
     Q_OBJECT
 
@@ -76,35 +76,26 @@ private Q_SLOTS:
 private:
     QWebEngineView *openFaultyChapter(const QString &root = bookRoot, int stallTimeoutMs = 0);
 
-    BookSiteServer m_site;
-    std::unique_ptr<TForm2> m_form;
 };
 
 void PageFaultsTest::initTestCase()
 {
-    QVERIFY(m_site.start());
-    prepareEngine(m_site.port());
+    QVERIFY(startBookSite());
 }
 
 void PageFaultsTest::init()
 {
-    m_site.clearResponses();
-    m_site.setChapterPages();
-    m_site.clearRequests();
+    resetBookSite();
 }
 
 void PageFaultsTest::cleanup()
 {
-    m_form.reset();
-    if (!m_site.isListening())
-        QVERIFY(m_site.start());
+    QVERIFY(closeReader());
 }
 
 QWebEngineView *PageFaultsTest::openFaultyChapter(const QString &root, int stallTimeoutMs)
 {
-    m_form = std::make_unique<TForm2>(root);
-    m_form->show();
-    if (!QTest::qWaitForWindowExposed(m_form.get()))
+    if (!showNewReader(root))
         return nullptr;
     m_form->WebBrowser1->ensureView();
     QWebEngineView *view = engineView(*m_form);

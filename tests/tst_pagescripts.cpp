@@ -3,7 +3,7 @@
 // permission requests. Pages come from the loopback site under a made-up
 // host name, a non-secure origin as on the real site.
 
-#include "BookSiteServer.h"
+#include "ReaderTestCase.h"
 #include "ReaderTestSupport.h"
 #include "Unit2.h"
 
@@ -44,7 +44,7 @@ QString linkTo(const QString &href)
 
 } // namespace
 
-class PageScriptsTest : public QObject
+class PageScriptsTest : public ReaderTestCase
 {
     Q_OBJECT
 
@@ -71,29 +71,22 @@ private:
     bool clickElement(const QString &id);
     QString result() { return elementText(m_view, QStringLiteral("result")); }
 
-    BookSiteServer m_site;
-    std::unique_ptr<TForm2> m_form;
     QWebEngineView *m_view = nullptr;
     QList<QUrl> m_handedOver;
 };
 
 void PageScriptsTest::initTestCase()
 {
-    QVERIFY(m_site.start());
-    prepareEngine(m_site.port());
+    QVERIFY(startBookSite());
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "handOver");
     QDesktopServices::setUrlHandler(testScheme, this, "handOver");
 }
 
 void PageScriptsTest::init()
 {
-    m_site.clearResponses();
-    m_site.setChapterPages();
-    m_site.clearRequests();
+    resetBookSite();
     m_handedOver.clear();
-    m_form = std::make_unique<TForm2>(bookRoot);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(showNewReader());
     QVERIFY(m_form->WebBrowser1->ensureView());
     m_view = engineView(*m_form);
     QVERIFY(m_view);
@@ -104,7 +97,7 @@ void PageScriptsTest::cleanup()
     // Nothing the page did may leave a box open.
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     m_view = nullptr;
-    m_form.reset();
+    QVERIFY(closeReader());
 }
 
 // Serves `page` as chapter `row` and opens it as the reader does.

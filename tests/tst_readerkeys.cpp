@@ -2,7 +2,7 @@
 // or on the contents: switching tabs, going back and forward through pages
 // reached by links, zoom in the browsers' steps, and finding text.
 
-#include "BookSiteServer.h"
+#include "ReaderTestCase.h"
 #include "ReaderTestSupport.h"
 #include "Unit2.h"
 #include "webengine/ZoomSteps.h"
@@ -52,7 +52,7 @@ struct Chord
 
 Q_DECLARE_METATYPE(Chord)
 
-class ReaderKeysTest : public QObject
+class ReaderKeysTest : public ReaderTestCase
 {
     Q_OBJECT
 
@@ -82,24 +82,17 @@ private:
         return view()->findChild<QWidget *>(QLatin1String(name));
     }
     void press(const Chord &chord) { QTest::keyClick(QApplication::focusWidget(), chord.key, chord.modifiers); }
-
-    BookSiteServer m_site;
-    std::unique_ptr<TForm2> m_form;
 };
 
 void ReaderKeysTest::initTestCase()
 {
-    QVERIFY(m_site.start());
-    prepareEngine(m_site.port());
+    QVERIFY(startBookSite());
 }
 
 void ReaderKeysTest::init()
 {
-    m_site.clearResponses();
-    m_site.setChapterPages();
-    m_form = std::make_unique<TForm2>(bookRoot);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    resetBookSite();
+    QVERIFY(showNewReader());
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }
 
@@ -108,7 +101,7 @@ void ReaderKeysTest::cleanup()
     // The engine keeps zoom by host for the life of the process.
     if (view())
         view()->setZoomFactor(ZoomSteps::normal);
-    m_form.reset();
+    QVERIFY(closeReader());
 }
 
 void ReaderKeysTest::openFirstChapter()

@@ -1,0 +1,31 @@
+#include "ReaderTestCase.h"
+
+#include <QTest>
+
+bool ReaderTestCase::startBookSite()
+{
+    if (!m_site.start())
+        return false;
+    ReaderTest::prepareEngine(m_site.port());
+    return true;
+}
+
+void ReaderTestCase::resetBookSite()
+{
+    m_site.clearResponses();
+    m_site.setChapterPages();
+    m_site.clearRequests();
+}
+
+bool ReaderTestCase::showNewReader(const QString &root)
+{
+    m_form = std::make_unique<TForm2>(root);
+    m_form->show();
+    return QTest::qWaitForWindowExposed(m_form.get());
+}
+
+bool ReaderTestCase::closeReader()
+{
+    m_form.reset();
+    return m_site.isListening() || m_site.start();
+}
