@@ -189,11 +189,6 @@ void BookSiteServer::setResponse(const QString &path, const Response &response)
     m_responses.insert(path, response);
 }
 
-void BookSiteServer::removeResponse(const QString &path)
-{
-    m_responses.remove(path);
-}
-
 void BookSiteServer::clearResponses()
 {
     m_responses.clear();

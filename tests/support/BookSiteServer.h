@@ -77,7 +77,6 @@ public:
     void setPage(const QString &path, const QByteArray &body,
                  const QByteArray &contentType = QByteArrayLiteral("text/html; charset=utf-8"));
     void setResponse(const QString &path, const Response &response);
-    void removeResponse(const QString &path);
     void clearResponses();
 
     // Serves "/Delphi1.html" .. "/Delphi11.html": title and the element with
