@@ -19,7 +19,7 @@ class DebianPackageTest(unittest.TestCase):
                              "-B", cls._directory.name])
         architecture = support.run_checked(["dpkg", "--print-architecture"]).stdout.strip()
         cls.package = os.path.join(cls._directory.name,
-                                   f"varnelik_{support.VERSION}_{architecture}.deb")
+                                   f"{support.PACKAGE_NAME}_{support.VERSION}_{architecture}.deb")
         cls.architecture = architecture
 
     @classmethod
@@ -39,7 +39,7 @@ class DebianPackageTest(unittest.TestCase):
 
     def test_control_fields(self):
         expected = {
-            "Package": "varnelik",
+            "Package": support.PACKAGE_NAME,
             "Version": support.VERSION,
             "Section": "education",
             "Priority": "optional",
