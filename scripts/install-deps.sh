@@ -13,6 +13,7 @@ run_packages=(python3)
 test_packages=(xvfb xauth openbox wmctrl xdotool x11-utils python3
     binutils-mingw-w64-x86-64 icoutils librsvg2-bin desktop-file-utils appstream dpkg-dev
     libx11-dev)
+test_packages+=(g++-mingw-w64-x86-64-posix python3-pefile wine64 lintian)  # Windows checks, the package
 bench_packages=(libx11-dev)
 
 wanted=()
