@@ -1,8 +1,8 @@
 # Where the program and its web engine module live, in the build tree and the
 # install tree alike, and the module's file name as the program asks for it.
 #
-#   Linux:   bin/Varnelik      lib/varnelik/libvarnelik-webengine.so
-#   Windows: bin\Varnelik.exe  bin\varnelik-webengine.dll
+#   Linux:   bin/Varnelik     lib/varnelik/libvarnelik-webengine.so
+#   Windows: Varnelik.exe     varnelik-webengine.dll     (cmake/InstallDirs.cmake)
 #
 # On Windows the module sits beside the program: Qt loads a plugin with plain
 # LoadLibrary, and Windows then looks for the plugin's own dependencies (Qt's
@@ -30,8 +30,10 @@ else()
     set(VARNELIK_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/varnelik)
     set(_varnelik_module_prefix lib)
 endif()
-set(VARNELIK_PROGRAM_OUTPUT_DIR ${VARNELIK_OUTPUT_ROOT}/${CMAKE_INSTALL_BINDIR})
-set(VARNELIK_MODULE_OUTPUT_DIR ${VARNELIK_OUTPUT_ROOT}/${VARNELIK_MODULE_INSTALL_DIR})
+cmake_path(APPEND VARNELIK_OUTPUT_ROOT ${CMAKE_INSTALL_BINDIR} OUTPUT_VARIABLE VARNELIK_PROGRAM_OUTPUT_DIR)
+cmake_path(NORMAL_PATH VARNELIK_PROGRAM_OUTPUT_DIR)
+cmake_path(APPEND VARNELIK_OUTPUT_ROOT ${VARNELIK_MODULE_INSTALL_DIR} OUTPUT_VARIABLE VARNELIK_MODULE_OUTPUT_DIR)
+cmake_path(NORMAL_PATH VARNELIK_MODULE_OUTPUT_DIR)
 file(RELATIVE_PATH VARNELIK_MODULE_RELATIVE_DIR
     ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
     ${CMAKE_INSTALL_PREFIX}/${VARNELIK_MODULE_INSTALL_DIR})

@@ -37,8 +37,9 @@ qt_deploy_runtime_dependencies(
     # The MSVC runtime (vcruntime140.dll, msvcp140.dll, ...), installed
     # beside the program as Microsoft allows for application-local use, so a
     # clean machine needs no separate redistributable.
+    # (The Universal C runtime is part of Windows 10 and later, which Qt 6
+    # needs anyway.)
     set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${CMAKE_INSTALL_BINDIR})
-    set(CMAKE_INSTALL_UCRT_LIBRARIES ON)
     include(InstallRequiredSystemLibraries)
 
     # The notices the licences of Qt (LGPLv3) and of Qt WebEngine's Chromium

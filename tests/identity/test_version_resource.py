@@ -4,6 +4,7 @@ links from the project's generated resource script by the project's own rules
 for a MinGW build (tests/windows/layout); and from the same script linked
 without the manifest, as an MSVC build compiles it."""
 
+import json
 import os
 import tempfile
 import unittest
@@ -23,7 +24,10 @@ RT = pefile.RESOURCE_TYPE
 
 
 def layout_program():
-    return os.path.join(support.windows_layout_dir, "install", "bin", "layout_probe.exe")
+    with open(os.path.join(support.windows_layout_dir, "build", "layout.json"), encoding="utf-8") as stream:
+        layout = json.load(stream)
+    return os.path.join(support.windows_layout_dir, "install", layout["install_bindir"],
+                        layout["program_file_name"])
 
 
 def resources(pe):
