@@ -217,9 +217,11 @@ void ReaderKeysTest::zoomKeys_data()
     QTest::addColumn<QString>("presses");
     QTest::addColumn<qreal>("expected");
 
-    // '=' Ctrl+=, '+' Ctrl++, '-' Ctrl+-, '0' Ctrl+0, '^' / 'v' Ctrl+wheel up / down.
+    // '=' Ctrl+=, '+' Ctrl++, '*' Ctrl+Shift+= (the "+" of a main keyboard),
+    // '-' Ctrl+-, '0' Ctrl+0, '^' / 'v' Ctrl+wheel up / down.
     QTest::addRow("Ctrl+=") << QStringLiteral("=") << 1.1;
     QTest::addRow("Ctrl++") << QStringLiteral("+") << 1.1;
+    QTest::addRow("Ctrl+Shift+=") << QStringLiteral("**") << 1.25;
     QTest::addRow("Ctrl+-") << QStringLiteral("-") << 0.9;
     QTest::addRow("three larger") << QStringLiteral("===") << 1.5;
     QTest::addRow("five smaller") << QStringLiteral("-----") << 0.5;
@@ -249,10 +251,13 @@ void ReaderKeysTest::zoomKeys()
             continue;
         }
         const Qt::Key key = press == u'=' ? Qt::Key_Equal
-            : press == u'+'               ? Qt::Key_Plus
+            : press == u'+' || press == u'*' ? Qt::Key_Plus
             : press == u'-'               ? Qt::Key_Minus
                                           : Qt::Key_0;
-        QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+        const Qt::KeyboardModifiers modifiers = press == u'*'
+            ? Qt::ControlModifier | Qt::ShiftModifier
+            : Qt::ControlModifier;
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     }
     QTRY_VERIFY2(qAbs(view()->zoomFactor() - expected) < 0.01, qPrintable(QString::number(view()->zoomFactor())));
     // The page itself is drawn at that zoom.
