@@ -35,7 +35,7 @@ QAccessibleInterface *tabHeader(const TForm2 &form, int index)
 QWidget *findBarPart(const TForm2 &form, const char *name)
 {
     QWebEngineView *view = engineView(form);
-    return view ? view->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+    return view ? view->parentWidget()->findChild<QWidget *>(QLatin1String(name)) : nullptr;
 }
 
 } // namespace

@@ -79,7 +79,7 @@ private:
     QWebEngineView *view() const { return engineView(*m_form); }
     QWidget *findBarPart(const char *name) const
     {
-        return view()->findChild<QWidget *>(QLatin1String(name));
+        return view()->parentWidget()->findChild<QWidget *>(QLatin1String(name));
     }
     void press(const Chord &chord) { QTest::keyClick(QApplication::focusWidget(), chord.key, chord.modifiers); }
 };
