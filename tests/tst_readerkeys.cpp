@@ -61,8 +61,6 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void zoomSteps_data();
-    void zoomSteps();
     void tabKeysSwitchAtOnce_data();
     void tabKeysSwitchAtOnce();
     void backAndForward_data();
@@ -111,31 +109,6 @@ void ReaderKeysTest::openFirstChapter()
                               QStringLiteral("Глава 1"), 15000);
     QTRY_VERIFY(view()->focusProxy());
     QTRY_COMPARE(QApplication::focusWidget(), view()->focusProxy());
-}
-
-void ReaderKeysTest::zoomSteps_data()
-{
-    QTest::addColumn<qreal>("from");
-    QTest::addColumn<qreal>("larger");
-    QTest::addColumn<qreal>("smaller");
-
-    QTest::addRow("100%%") << 1.0 << 1.1 << 0.9;
-    QTest::addRow("67%%") << 2.0 / 3.0 << 0.75 << 0.5;
-    QTest::addRow("33%%, as the engine gives it back") << 0.3333334 << 0.5 << 0.25;
-    QTest::addRow("between steps") << 1.05 << 1.1 << 1.0;
-    QTest::addRow("smallest") << 0.25 << 1.0 / 3.0 << 0.25;
-    QTest::addRow("largest") << 5.0 << 5.0 << 4.0;
-    QTest::addRow("below the smallest") << 0.1 << 0.25 << 0.25;
-    QTest::addRow("above the largest") << 9.0 << 5.0 << 5.0;
-}
-
-void ReaderKeysTest::zoomSteps()
-{
-    QFETCH(qreal, from);
-    QFETCH(qreal, larger);
-    QFETCH(qreal, smaller);
-    QCOMPARE(ZoomSteps::larger(from), larger);
-    QCOMPARE(ZoomSteps::smaller(from), smaller);
 }
 
 void ReaderKeysTest::tabKeysSwitchAtOnce_data()

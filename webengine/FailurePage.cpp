@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QUrl>
-#include <QWebEngineLoadingInfo>
 
 namespace FailurePage {
 
@@ -52,15 +51,15 @@ QString connectionReason(int code)
 
 } // namespace
 
-QString reason(const QWebEngineLoadingInfo &info)
+QString reason(ErrorDomain domain, int code, const QString &errorString)
 {
-    switch (info.errorDomain()) {
-    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
-        return tr("сервер книги ответил ошибкой HTTP %1").arg(info.errorCode());
-    case QWebEngineLoadingInfo::ConnectionErrorDomain:
-    case QWebEngineLoadingInfo::HttpErrorDomain:
-    case QWebEngineLoadingInfo::DnsErrorDomain: {
-        const QString known = connectionReason(info.errorCode());
+    switch (domain) {
+    case ErrorDomain::HttpStatusCode:
+        return tr("сервер книги ответил ошибкой HTTP %1").arg(code);
+    case ErrorDomain::Connection:
+    case ErrorDomain::Http:
+    case ErrorDomain::Dns: {
+        const QString known = connectionReason(code);
         if (!known.isEmpty())
             return known;
         break;
@@ -68,7 +67,7 @@ QString reason(const QWebEngineLoadingInfo &info)
     default:
         break;
     }
-    return tr("ошибка загрузки %1 (%2)").arg(info.errorCode()).arg(info.errorString());
+    return tr("ошибка загрузки %1 (%2)").arg(code).arg(errorString);
 }
 
 QString html(const QUrl &url, const QString &reason)

@@ -3,13 +3,27 @@
 #include <QString>
 
 class QUrl;
-class QWebEngineLoadingInfo;
 
 // The page shown in place of a chapter that could not be loaded: says so in
 // Russian, for which address and why, with a link that tries it again.
 namespace FailurePage {
 
-QString reason(const QWebEngineLoadingInfo &info);
+// Where a load error comes from, as the engine reports it
+// (QWebEngineLoadingInfo::ErrorDomain).
+enum class ErrorDomain {
+    None,
+    Internal,
+    Connection,
+    Certificate,
+    Http,
+    Ftp,
+    Dns,
+    HttpStatusCode,
+};
+
+// Why a load failed, in Russian: code is the HTTP status or Chromium's
+// network error code, errorString the engine's own text for it.
+QString reason(ErrorDomain domain, int code, const QString &errorString);
 QString html(const QUrl &url, const QString &reason);
 
 } // namespace FailurePage
