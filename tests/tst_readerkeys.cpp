@@ -63,6 +63,8 @@ private Q_SLOTS:
 
     void tabKeysSwitchAtOnce_data();
     void tabKeysSwitchAtOnce();
+    void backOnTheChapterTheKeysScrollIt_data();
+    void backOnTheChapterTheKeysScrollIt();
     void backAndForward_data();
     void backAndForward();
     void zoomKeys_data();
@@ -147,6 +149,33 @@ void ReaderKeysTest::tabKeysSwitchAtOnce()
     QVERIFY(!m_form->TabControl1->isSliding());
     QWidget *shown = m_form->TabControl1->currentWidget();
     QCOMPARE(shown->geometry(), QRect(QPoint(0, 0), shown->parentWidget()->size()));
+}
+
+void ReaderKeysTest::backOnTheChapterTheKeysScrollIt_data()
+{
+    QTest::addColumn<bool>("byHeaders");
+    QTest::addRow("header clicks") << true;
+    QTest::addRow("Ctrl+Tab twice") << false;
+}
+
+void ReaderKeysTest::backOnTheChapterTheKeysScrollIt()
+{
+    QFETCH(bool, byHeaders);
+    m_site.setPage(BookSiteServer::chapterPath(1),
+                   page("Глава 1", "<p id=\"chapter\">Глава 1</p>" + QByteArray(200, 'x').replace("x", "<p>строка</p>")));
+    openFirstChapter();
+    if (byHeaders) {
+        clickTabHeader(*m_form, 0);
+        clickTabHeader(*m_form, 1);
+    } else {
+        press(Chord{Qt::Key_Tab, Qt::ControlModifier});
+        QCOMPARE(m_form->TabControl1->currentIndex(), 0);
+        press(Chord{Qt::Key_Tab, Qt::ControlModifier});
+    }
+    QCOMPARE(m_form->TabControl1->currentIndex(), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), view()->focusProxy());
+    press(Chord{Qt::Key_PageDown, Qt::NoModifier});
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(view(), QStringLiteral("window.scrollY")).toInt() > 0, 10000);
 }
 
 void ReaderKeysTest::backAndForward_data()

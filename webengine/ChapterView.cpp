@@ -4,6 +4,7 @@
 #include "webengine/FindBar.h"
 #include "webengine/LoadProgressBar.h"
 #include "webengine/PageMenu.h"
+#include "webengine/ReadableColours.h"
 #include "webengine/ReaderKeys.h"
 
 #include <QAccessible>
@@ -52,6 +53,8 @@ void ChapterView::showWindowColourBeforePaint()
     // Until a page paints its own background the engine fills the view with
     // this colour; white would flash in a window of another colour.
     m_page->setBackgroundColor(palette().color(QPalette::Window));
+    // The reader's own failure page is drawn in the same palette.
+    m_page->setFailureColours(ReadableColours::failurePageColours(palette()));
 }
 
 void ChapterView::showEvent(QShowEvent *event)
