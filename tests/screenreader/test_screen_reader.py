@@ -185,6 +185,10 @@ class ScreenReaderTest(unittest.TestCase):
         return next((node for node in self.nodes(pyatspi.ROLE_DOCUMENT_WEB)
                      if node.name == title and showing(node)), None)
 
+    def selected_tabs(self):
+        return [node.name for node in self.nodes(pyatspi.ROLE_PAGE_TAB)
+                if states(node).contains(pyatspi.STATE_SELECTED)]
+
     def last_focus(self):
         gained = [event.source for event in self.focus_events if event.detail1 == 1]
         return gained[-1] if gained else None
@@ -203,6 +207,7 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertEqual(len(tab_lists), 1)
         self.assertEqual([node.name for node in tab_lists[0]
                           if node.getRole() == pyatspi.ROLE_PAGE_TAB], TABS)
+        self.assertEqual(self.selected_tabs(), [TABS[0]])
         # The eleven chapters, in list order, under the contents tab, shown.
         contents = next(node for node in walk(self.window)
                         if node.name == TABS[0] and node.getRole() != pyatspi.ROLE_PAGE_TAB)
@@ -239,6 +244,7 @@ class ScreenReaderTest(unittest.TestCase):
             self.last_focus() is not None and self.last_focus().name == "Глава 1"
             and self.last_focus().getRole() == pyatspi.ROLE_DOCUMENT_WEB))
         wait_for("the button off the list", lambda: not showing(button))
+        self.assertEqual(self.selected_tabs(), [TABS[1]])
         self.assertNotIn(CAPTIONS[0], [name for name, node in self.buttons().items()
                                        if showing(node)])
 
