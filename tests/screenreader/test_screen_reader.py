@@ -281,6 +281,11 @@ class ScreenReaderTest(unittest.TestCase):
         content = next(node for node in walk(self.window)
                        if node.name == TABS[1] and node.getRole() != pyatspi.ROLE_PAGE_TAB)
         self.assertIn(field, list(walk(content)))
+        bar = field.parent
+        self.assertEqual(bar.name, "Поиск в тексте главы")
+        for node in walk(bar):
+            if node.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+                self.assertTrue(node.name, "a button of the find bar without a name")
         del self.name_events[:]
         subprocess.run(["xdotool", "type", "--delay", "50", "раздел"], check=True, timeout=10)
         wait_for("the count told", lambda: "Совпадение 1 из 1" in [
