@@ -13,8 +13,9 @@ build_packages=(
 run_packages=(python3)
 test_packages=(xvfb xauth openbox wmctrl xdotool x11-utils python3
     binutils-mingw-w64-x86-64 icoutils librsvg2-bin desktop-file-utils appstream dpkg-dev
-    libx11-dev
-    at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus)
+    libx11-dev)
+test_packages+=(g++-mingw-w64-x86-64-posix python3-pefile wine64 lintian)  # Windows checks, the package
+test_packages+=(at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus)  # the screen-reader test
 bench_packages=(libx11-dev)
 
 wanted=()
