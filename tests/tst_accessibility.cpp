@@ -77,6 +77,7 @@ private Q_SLOTS:
     void namesAndRoles_data();
     void namesAndRoles();
     void readerPartsAreInTheTreeUnderTheContentTab();
+    void currentTabIsSelected();
     void tabWalksTheContentTab();
     void enterOpensTheFocusedChapter_data();
     void enterOpensTheFocusedChapter();
@@ -238,6 +239,34 @@ void AccessibilityTest::readerPartsAreInTheTreeUnderTheContentTab()
         }
         QVERIFY2(step, name);
     }
+}
+
+void AccessibilityTest::currentTabIsSelected()
+{
+    const auto selected = [this] {
+        QList<bool> states;
+        for (int index = 0; index < 2; ++index) {
+            QAccessibleInterface *header = tabHeader(*m_form, index);
+            states.append(header && header->state().selectable && header->state().selected);
+        }
+        return states;
+    };
+    QCOMPARE(selected(), (QList<bool>{true, false}));
+    openFirstChapter();
+    QCOMPARE(selected(), (QList<bool>{false, true}));
+
+    // A header is pressed as a screen reader presses it: at once.
+    QAccessibleInterface *contentsHeader = tabHeader(*m_form, 0);
+    QVERIFY(contentsHeader);
+    QAccessibleActionInterface *press = contentsHeader->actionInterface();
+    QVERIFY(press);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(m_form->TabControl1->currentIndex(), 0);
+    QCOMPARE(selected(), (QList<bool>{true, false}));
+    // Each header is listed by its row, and the scroll buttons after them.
+    QAccessibleInterface *row = of(m_form->TabControl1->tabBar());
+    QCOMPARE(row->indexOfChild(tabHeader(*m_form, 1)), 1);
+    QVERIFY(row->childCount() >= 2);
 }
 
 void AccessibilityTest::enterOpensTheFocusedChapter_data()
