@@ -1,9 +1,12 @@
 // The reader as a process on the X server: its window comes up as "Form2",
 // the window manager's close request ends it with exit code 0 (also after
 // the page's render process was killed), every start shows the same window,
-// and Qt's own command-line options change nothing.
+// Qt's own command-line options change nothing, and Qt WebEngine never
+// warns that the engine started without the program's OpenGL set-up.
 
 #include "BookSiteServer.h"
+#include "EngineWarning.h"
+#include "TestWaits.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -138,6 +142,8 @@ private:
     void closeAndExpectExitZero(const ManagedWindow &window);
 
     std::unique_ptr<QProcess> m_program;
+    // What the running program has written to its standard error so far.
+    QByteArray m_errors;
     QImage m_firstStart;
 };
 
@@ -175,7 +181,13 @@ void ProgramTest::start(const QStringList &arguments, ManagedWindow *window,
     if (!engineFlags.isEmpty())
         environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString::fromUtf8(engineFlags));
     m_program->setProcessEnvironment(environment);
-    m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its standard error is read, and passed on to the test's own.
+    m_errors.clear();
+    connect(m_program.get(), &QProcess::readyReadStandardError, this, [this] {
+        const QByteArray chunk = m_program->readAllStandardError();
+        m_errors += chunk;
+        std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stderr);
+    });
     m_program->start(programPath, arguments);
     QVERIFY2(m_program->waitForStarted(), qPrintable(programPath));
     const qint64 pid = m_program->processId();
@@ -189,6 +201,8 @@ void ProgramTest::closeAndExpectExitZero(const ManagedWindow &window)
     QVERIFY(m_program->waitForFinished(startTimeoutMs));
     QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program->exitCode(), 0);
+    m_errors += m_program->readAllStandardError();
+    QVERIFY2(!m_errors.contains(ReaderTest::enginePluginWarning), m_errors.constData());
 }
 
 void ProgramTest::everyStartShowsTheSameWindow_data()
@@ -267,7 +281,8 @@ void ProgramTest::closingAfterTheRenderProcessWasKilledExitsZero()
     QTRY_VERIFY_WITH_TIMEOUT(!renderProcessesOf(m_program->processId()).isEmpty()
                                  && renderProcessesOf(m_program->processId()) != renderers,
                              startTimeoutMs);
-    QTest::qWait(500);
+    // And goes on running.
+    QTest::qWait(ReaderTest::quietPeriodMs);
     QCOMPARE(m_program->state(), QProcess::Running);
     closeAndExpectExitZero(window);
 }

@@ -2,6 +2,22 @@
 
 #include <QTest>
 
+void ReaderTestCase::initTestCase()
+{
+    QVERIFY(startBookSite());
+}
+
+void ReaderTestCase::init()
+{
+    resetBookSite();
+    QVERIFY(showNewReader());
+}
+
+void ReaderTestCase::cleanup()
+{
+    QVERIFY(closeReader());
+}
+
 bool ReaderTestCase::startBookSite()
 {
     if (!m_site.start())
@@ -21,7 +37,7 @@ bool ReaderTestCase::showNewReader(const QString &root)
 {
     m_form = std::make_unique<TForm2>(root);
     m_form->show();
-    return QTest::qWaitForWindowExposed(m_form.get());
+    return QTest::qWaitForWindowExposed(m_form.get()) && ReaderTest::waitForWarmUp(*m_form);
 }
 
 bool ReaderTestCase::closeReader()
