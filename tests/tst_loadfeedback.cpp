@@ -5,6 +5,7 @@
 
 #include "ReaderTestCase.h"
 #include "Unit2.h"
+#include "webengine/LoadProgressBar.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -21,7 +22,7 @@ using Behaviour = BookSiteServer::Response::Behaviour;
 
 namespace {
 
-constexpr int showDelayMs = 500; // LoadProgressBar::showDelayMs
+constexpr int showDelayMs = LoadProgressBar::showDelayMs;
 constexpr int slowAnswerMs = 2500;
 
 // A chapter long enough to scroll, whatever the zoom.

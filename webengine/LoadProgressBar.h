@@ -21,7 +21,6 @@ public:
     LoadProgressBar(QWebEnginePage *page, QWidget *view);
 
     QSize sizeHint() const override { return {0, thickness}; }
-    int progress() const { return m_progress; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
