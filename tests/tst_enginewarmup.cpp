@@ -11,6 +11,7 @@
 #include "ReaderTestSupport.h"
 #include "Unit2.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
@@ -20,21 +21,6 @@
 using namespace ReaderTest;
 
 namespace {
-
-QStringList &pluginWarnings()
-{
-    static QStringList warnings;
-    return warnings;
-}
-
-QtMessageHandler previousHandler = nullptr;
-
-void recordPluginWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String(enginePluginWarning)))
-        pluginWarnings().append(message);
-    previousHandler(type, context, message);
-}
 
 // The page view's own properties: read without linking Qt WebEngine.
 QUrl shownUrl(const TForm2 &form)
@@ -57,7 +43,6 @@ class EngineWarmUpTest : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void warmUpAsksNothingAndShowsNothing();
@@ -70,19 +55,15 @@ private:
 
 void EngineWarmUpTest::initTestCase()
 {
-    previousHandler = qInstallMessageHandler(recordPluginWarnings);
     QVERIFY(m_site.start());
     m_site.setChapterPages();
     prepareEngine(m_site.port());
 }
 
-void EngineWarmUpTest::cleanupTestCase()
-{
-    qInstallMessageHandler(previousHandler);
-}
-
 void EngineWarmUpTest::init()
 {
+    QTest::failOnWarning(QRegularExpression(
+        QRegularExpression::escape(QLatin1String(enginePluginWarning))));
     m_site.clearRequests();
     m_form = std::make_unique<TForm2>(bookRoot);
     m_form->show();
@@ -95,7 +76,6 @@ void EngineWarmUpTest::init()
 void EngineWarmUpTest::cleanup()
 {
     m_form.reset();
-    QVERIFY2(pluginWarnings().isEmpty(), qPrintable(pluginWarnings().join(QLatin1Char('\n'))));
 }
 
 void EngineWarmUpTest::warmUpAsksNothingAndShowsNothing()
