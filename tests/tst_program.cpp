@@ -191,7 +191,12 @@ void ProgramTest::start(const QStringList &arguments, ManagedWindow *window,
     m_program->start(programPath, arguments);
     QVERIFY2(m_program->waitForStarted(), qPrintable(programPath));
     const qint64 pid = m_program->processId();
-    QTRY_VERIFY_WITH_TIMEOUT((*window = windowOfProcess(pid)).id != 0, startTimeoutMs);
+    // Given up at once if the program ends before its window comes.
+    QTRY_VERIFY_WITH_TIMEOUT((*window = windowOfProcess(pid)).id != 0
+                                 || m_program->state() == QProcess::NotRunning,
+                             startTimeoutMs);
+    QVERIFY2(window->id != 0, qPrintable(QStringLiteral("the program ended with %1 before its window came")
+                                             .arg(m_program->exitCode())));
     QCOMPARE(window->title, QStringLiteral("Form2"));
 }
 

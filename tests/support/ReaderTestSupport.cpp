@@ -3,6 +3,7 @@
 #include "BookSiteServer.h"
 #include "Unit2.h"
 
+#include <QLabel>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,7 +28,11 @@ bool withoutEngineModule()
 
 bool waitForWarmUp(const TForm2 &form)
 {
-    return QTest::qWaitFor([&form] { return form.WebBrowser1->isWarm(); }, 15000);
+    // A web view that could not load its module says so in a label instead,
+    // and will not warm up.
+    const TWebBrowser *web = form.WebBrowser1;
+    (void)QTest::qWaitFor([web] { return web->isWarm() || web->findChild<QLabel *>(); }, 15000);
+    return web->isWarm();
 }
 
 void openChapter(const TForm2 &form, int row)
