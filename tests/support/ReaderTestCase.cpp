@@ -33,10 +33,12 @@ void ReaderTestCase::resetBookSite()
     m_site.clearRequests();
 }
 
-bool ReaderTestCase::showNewReader(const QString &root)
+bool ReaderTestCase::showNewReader(const QString &root, EngineStart start)
 {
     m_form = std::make_unique<TForm2>(root);
     m_form->show();
+    if (start == EngineStart::FirstClick && !m_form->WebBrowser1->ensureView())
+        return false;
     return QTest::qWaitForWindowExposed(m_form.get()) && ReaderTest::waitForWarmUp(*m_form);
 }
 

@@ -15,6 +15,17 @@ class ReaderTestCase : public QObject
 {
     Q_OBJECT
 
+public:
+    // How a new window's engine starts.
+    enum class EngineStart {
+        // By the warm-up, a moment after the window is first painted: the
+        // test clicks once the warm-up has begun, as a reader does.
+        WarmUp,
+        // Before that, in the first click: the page view is made at once, as
+        // when a reader clicks a chapter before the warm-up begins.
+        FirstClick,
+    };
+
 protected Q_SLOTS:
     // What most of these tests do before and after: the site started once;
     // for each test the site back to its chapter pages and a new window with
@@ -29,9 +40,10 @@ protected:
     bool startBookSite();
     // The site back to the eleven chapter pages, no faults, no requests seen.
     void resetBookSite();
-    // A new reader window for `root`, shown and exposed, once its engine's
-    // warm-up has begun: a reader cannot click sooner, and so no test does.
-    bool showNewReader(const QString &root = ReaderTest::bookRoot);
+    // A new reader window for `root`, shown and exposed, with its engine
+    // started as asked.
+    bool showNewReader(const QString &root = ReaderTest::bookRoot,
+                       EngineStart start = EngineStart::WarmUp);
     // For cleanup(): the window closed, and the site listening again if a
     // test stopped it.
     bool closeReader();
