@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -238,19 +240,25 @@ void PageScriptsTest::otherProgramLinks()
         QVERIFY(clickElement(m_view, QStringLiteral("link")));
 
     auto prompt = [this] {
-        return m_view->findChild<QMessageBox *>(QLatin1String(ExternalLinkPrompt::dialogName));
+        return m_view->findChild<QDialog *>(QLatin1String(ExternalLinkPrompt::dialogName));
     };
     auto button = [&prompt](const char *name) {
         return prompt()->findChild<QPushButton *>(QLatin1String(name));
     };
+    // The address as the prompt shows it, made readable (the subject decoded).
+    auto shownAddress = [&prompt] {
+        auto *address = prompt()->findChild<QPlainTextEdit *>(QLatin1String(ExternalLinkPrompt::addressName));
+        return address ? address->toPlainText() : QString();
+    };
+    const QString readable = QUrl::fromPercentEncoding(QUrl(href).toEncoded());
     if (handedOver.isEmpty() && !readerAgrees) {
         // The reader is asked, says no, and nothing is handed over.
         QTRY_VERIFY_WITH_TIMEOUT(prompt() && prompt()->isVisible(), patientMs);
-        QVERIFY(prompt()->informativeText().contains(QUrl(href).toString(QUrl::FullyEncoded)));
+        QCOMPARE(shownAddress(), readable);
         QTest::mouseClick(button(ExternalLinkPrompt::keepButtonName), Qt::LeftButton);
     } else if (!handedOver.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(prompt() && prompt()->isVisible(), patientMs);
-        QCOMPARE(prompt()->informativeText(), QUrl(href).toString(QUrl::FullyEncoded));
+        QCOMPARE(shownAddress(), readable);
         QVERIFY(m_handedOver.isEmpty());
         QTest::mouseClick(button(ExternalLinkPrompt::openButtonName), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_handedOver.size(), 1, patientMs);

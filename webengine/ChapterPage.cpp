@@ -181,7 +181,7 @@ QStringList ChapterPage::chooseFiles(FileSelectionMode, const QStringList &, con
 
 void ChapterPage::showFailure(const QUrl &url, const QString &reason)
 {
-    setHtml(FailurePage::html(url, reason), url);
+    setHtml(FailurePage::html(url, reason, m_failureColours), url);
 }
 
 void ChapterPage::onLoadingChanged(const QWebEngineLoadingInfo &info)

@@ -24,6 +24,16 @@ enum class ErrorDomain {
 // Why a load failed, in Russian: code is the HTTP status or Chromium's
 // network error code, errorString the engine's own text for it.
 QString reason(ErrorDomain domain, int code, const QString &errorString);
-QString html(const QUrl &url, const QString &reason);
+// The colours the page is drawn in, as CSS colours ("#rrggbb"), so that it
+// follows the desktop's light or dark theme; empty ones are left to the
+// engine (black on white, blue links).
+struct Colours
+{
+    QString text;
+    QString background;
+    QString link;
+};
+
+QString html(const QUrl &url, const QString &reason, const Colours &colours = {});
 
 } // namespace FailurePage

@@ -2,6 +2,7 @@
 
 #include "BookSiteServer.h"
 #include "Unit2.h"
+#include "controls/EngineModule.h"
 
 #include <QLabel>
 #include <QTabBar>
@@ -12,7 +13,7 @@ namespace ReaderTest {
 
 void prepareEngine(quint16 serverPort)
 {
-    TWebBrowser::setModuleDirectory(QStringLiteral(VARNELIK_MODULE_OUTPUT_DIR));
+    EngineModule::setDirectory(QStringLiteral(VARNELIK_MODULE_OUTPUT_DIR));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", BookSiteServer::hostResolverRules(bookHost, serverPort));
 }
 
@@ -20,10 +21,7 @@ bool withoutEngineModule()
 {
     // Kept until the test program ends: the module is looked for lazily.
     static QTemporaryDir emptyDirectory;
-    if (!emptyDirectory.isValid())
-        return false;
-    TWebBrowser::setModuleDirectory(emptyDirectory.path());
-    return true;
+    return emptyDirectory.isValid() && EngineModule::setDirectory(emptyDirectory.path());
 }
 
 bool waitForWarmUp(const TForm2 &form)
