@@ -8,8 +8,8 @@
 
 #include "QtTranslations.h"
 #include "ReaderTestCase.h"
-#include "TestWaits.h"
 #include "ReaderTestSupport.h"
+#include "TestWaits.h"
 #include "Unit2.h"
 #include "webengine/PageMenu.h"
 #include "webengine/ReadableColours.h"
