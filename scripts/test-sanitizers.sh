@@ -26,5 +26,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 source scripts/xserver.sh
 start_x_server
+trap stop_x_server EXIT
 
 ctest --preset asan --label-exclude 'identity|windows' --exclude-regex '^booksiteserver$' "$@"

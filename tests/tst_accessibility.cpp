@@ -9,6 +9,7 @@
 #include "QtTranslations.h"
 #include "ReaderTestCase.h"
 #include "ReaderTestSupport.h"
+#include "TestWaits.h"
 #include "Unit2.h"
 #include "webengine/PageMenu.h"
 #include "webengine/ReadableColours.h"
@@ -302,7 +303,7 @@ void AccessibilityTest::enterOpensTheFocusedChapter()
         QTRY_VERIFY(button->isHidden());
         QCOMPARE(m_site.requests(), QStringList{BookSiteServer::chapterPath(3)});
     } else {
-        QTest::qWait(500);
+        QTest::qWait(quietPeriodMs);
         QCOMPARE(m_form->TabControl1->currentIndex(), 0);
         QVERIFY(!button->isHidden());
         QVERIFY(m_site.requests().isEmpty());

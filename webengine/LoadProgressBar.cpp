@@ -59,11 +59,6 @@ LoadProgressBar::LoadProgressBar(QWebEnginePage *page, QWidget *view)
     connect(page, &QWebEnginePage::loadFinished, this, &LoadProgressBar::onLoadFinished);
 }
 
-int LoadProgressBar::progress() const
-{
-    return m_bar->value();
-}
-
 void LoadProgressBar::onLoadStarted()
 {
     m_bar->setValue(0);
