@@ -86,3 +86,11 @@ class DebianPackageTest(unittest.TestCase):
 
 if __name__ == "__main__":
     support.main()
+
+    def test_no_maintainer_scripts(self):
+        # The module is no shared library for ldconfig to know of: nothing is
+        # to be run when the package is installed or removed.
+        with tempfile.TemporaryDirectory() as control:
+            support.run_checked(["dpkg-deb", "--control", self.package, control])
+            scripts = {"preinst", "postinst", "prerm", "postrm"} & set(os.listdir(control))
+        self.assertEqual(scripts, set())
