@@ -31,7 +31,8 @@ protected:
 TTabControl::TTabControl(QWidget *parent)
     : QTabWidget(parent)
 {
-    // Qt adds factories in front of its own; one install is enough.
+    // Qt asks the factories installed last first, so this one is asked
+    // before Qt's own; one install serves every tab control.
     static const bool describedForScreenReaders = [] {
         TabBarAccessible::install();
         return true;
