@@ -12,6 +12,7 @@
 #include "WindowWatch.h"
 
 #include "Unit2.h"
+#include "controls/EngineModule.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -19,12 +20,6 @@
 #include <QWindow>
 
 namespace {
-
-QList<TButton *> chapterButtons(TForm2 &form)
-{
-    return {form.Button1, form.Button2, form.Button3, form.Button4, form.Button5, form.Button6,
-            form.Button7, form.Button8, form.Button9, form.Button10, form.Button11};
-}
 
 // Receives the engine view's loadFinished without linking the engine.
 class LoadWatch : public QObject
@@ -66,8 +61,8 @@ int main(int argc, char **argv)
     const QString root = Bench::option(arguments, QStringLiteral("--root"), QString());
     const int clickDelayMs = Bench::option(arguments, QStringLiteral("--click-delay-ms"),
                                            QStringLiteral("1000")).toInt();
-    TWebBrowser::setModuleDirectory(Bench::option(arguments, QStringLiteral("--module-dir"),
-                                                  TWebBrowser::moduleDirectory()));
+    EngineModule::setDirectory(Bench::option(arguments, QStringLiteral("--module-dir"),
+                                                  EngineModule::directory()));
 
     const std::int64_t showNs = steadyNowNs();
     TForm2 form(root);
@@ -95,7 +90,7 @@ int main(int argc, char **argv)
                                form.TabControl1->height() - TTabControl::HeaderHeight));
     LoadWatch load;
     QJsonArray chapters;
-    const QList<TButton *> buttons = chapterButtons(form);
+    const QList<TButton *> buttons = form.chapterButtons();
     for (int row = 1; row <= 11; ++row) {
         if (form.TabControl1->currentIndex() != 0) {
             form.TabControl1->setCurrentIndex(0);

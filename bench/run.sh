@@ -25,7 +25,7 @@ site_log=$build/site-requests.log
 : >"$site_log"
 coproc site { exec python3 bench/site.py "$build/site" --log "$site_log"; }
 site_pid=$site_PID
-# The X server's exit handler waits for every child: end the site first.
+# On exit, however it comes: the site, then the X server.
 trap 'kill "$site_pid" 2>/dev/null || true; stop_x_server' EXIT
 read -r port <&"${site[0]}"
 root="http://127.0.0.1:$port"

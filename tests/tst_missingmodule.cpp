@@ -6,7 +6,6 @@
 #include "Unit2.h"
 
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -20,15 +19,11 @@ class MissingModuleTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void chapterOpensWithAMessageInPlaceOfThePage();
-
-private:
-    QTemporaryDir m_emptyDirectory;
 };
 
 void MissingModuleTest::initTestCase()
 {
-    QVERIFY(m_emptyDirectory.isValid());
-    TWebBrowser::setModuleDirectory(m_emptyDirectory.path());
+    QVERIFY(withoutEngineModule());
 }
 
 void MissingModuleTest::chapterOpensWithAMessageInPlaceOfThePage()

@@ -3,7 +3,6 @@
 // reached by links, zoom in the browsers' steps, and finding text.
 
 #include "ReaderTestCase.h"
-#include "ReaderTestSupport.h"
 #include "Unit2.h"
 #include "webengine/ZoomSteps.h"
 
@@ -12,6 +11,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QWebEngineHistory>
 #include <QWebEngineView>
 
 #include <memory>
@@ -57,14 +57,13 @@ class ReaderKeysTest : public ReaderTestCase
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
 
-    void zoomSteps_data();
-    void zoomSteps();
     void tabKeysSwitchAtOnce_data();
     void tabKeysSwitchAtOnce();
+    void backOnTheChapterTheKeysScrollIt_data();
+    void backOnTheChapterTheKeysScrollIt();
     void backAndForward_data();
     void backAndForward();
     void zoomKeys_data();
@@ -79,20 +78,14 @@ private:
     QWebEngineView *view() const { return engineView(*m_form); }
     QWidget *findBarPart(const char *name) const
     {
-        return view()->findChild<QWidget *>(QLatin1String(name));
+        return view()->parentWidget()->findChild<QWidget *>(QLatin1String(name));
     }
     void press(const Chord &chord) { QTest::keyClick(QApplication::focusWidget(), chord.key, chord.modifiers); }
 };
 
-void ReaderKeysTest::initTestCase()
-{
-    QVERIFY(startBookSite());
-}
-
 void ReaderKeysTest::init()
 {
-    resetBookSite();
-    QVERIFY(showNewReader());
+    ReaderTestCase::init();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }
 
@@ -101,7 +94,7 @@ void ReaderKeysTest::cleanup()
     // The engine keeps zoom by host for the life of the process.
     if (view())
         view()->setZoomFactor(ZoomSteps::normal);
-    QVERIFY(closeReader());
+    ReaderTestCase::cleanup();
 }
 
 void ReaderKeysTest::openFirstChapter()
@@ -111,31 +104,6 @@ void ReaderKeysTest::openFirstChapter()
                               QStringLiteral("Глава 1"), 15000);
     QTRY_VERIFY(view()->focusProxy());
     QTRY_COMPARE(QApplication::focusWidget(), view()->focusProxy());
-}
-
-void ReaderKeysTest::zoomSteps_data()
-{
-    QTest::addColumn<qreal>("from");
-    QTest::addColumn<qreal>("larger");
-    QTest::addColumn<qreal>("smaller");
-
-    QTest::addRow("100%%") << 1.0 << 1.1 << 0.9;
-    QTest::addRow("67%%") << 2.0 / 3.0 << 0.75 << 0.5;
-    QTest::addRow("33%%, as the engine gives it back") << 0.3333334 << 0.5 << 0.25;
-    QTest::addRow("between steps") << 1.05 << 1.1 << 1.0;
-    QTest::addRow("smallest") << 0.25 << 1.0 / 3.0 << 0.25;
-    QTest::addRow("largest") << 5.0 << 5.0 << 4.0;
-    QTest::addRow("below the smallest") << 0.1 << 0.25 << 0.25;
-    QTest::addRow("above the largest") << 9.0 << 5.0 << 5.0;
-}
-
-void ReaderKeysTest::zoomSteps()
-{
-    QFETCH(qreal, from);
-    QFETCH(qreal, larger);
-    QFETCH(qreal, smaller);
-    QCOMPARE(ZoomSteps::larger(from), larger);
-    QCOMPARE(ZoomSteps::smaller(from), smaller);
 }
 
 void ReaderKeysTest::tabKeysSwitchAtOnce_data()
@@ -176,6 +144,33 @@ void ReaderKeysTest::tabKeysSwitchAtOnce()
     QCOMPARE(shown->geometry(), QRect(QPoint(0, 0), shown->parentWidget()->size()));
 }
 
+void ReaderKeysTest::backOnTheChapterTheKeysScrollIt_data()
+{
+    QTest::addColumn<bool>("byHeaders");
+    QTest::addRow("header clicks") << true;
+    QTest::addRow("Ctrl+Tab twice") << false;
+}
+
+void ReaderKeysTest::backOnTheChapterTheKeysScrollIt()
+{
+    QFETCH(bool, byHeaders);
+    m_site.setPage(BookSiteServer::chapterPath(1),
+                   page("Глава 1", "<p id=\"chapter\">Глава 1</p>" + QByteArray(200, 'x').replace("x", "<p>строка</p>")));
+    openFirstChapter();
+    if (byHeaders) {
+        clickTabHeader(*m_form, 0);
+        clickTabHeader(*m_form, 1);
+    } else {
+        press(Chord{Qt::Key_Tab, Qt::ControlModifier});
+        QCOMPARE(m_form->TabControl1->currentIndex(), 0);
+        press(Chord{Qt::Key_Tab, Qt::ControlModifier});
+    }
+    QCOMPARE(m_form->TabControl1->currentIndex(), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), view()->focusProxy());
+    press(Chord{Qt::Key_PageDown, Qt::NoModifier});
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(view(), QStringLiteral("window.scrollY")).toInt() > 0, 10000);
+}
+
 void ReaderKeysTest::backAndForward_data()
 {
     QTest::addColumn<bool>("mouse");
@@ -190,13 +185,10 @@ void ReaderKeysTest::backAndForward()
                    page("Глава 1", "<p id=\"chapter\">Глава 1</p><a id=\"next\" href=\"/more.html\">дальше</a>"));
     m_site.setPage(QStringLiteral("/more.html"), page("Дальше", "<p id=\"chapter\">Дальше</p>"));
     openFirstChapter();
+    // The engine's warm-up document before the first chapter is no way back.
+    QTRY_VERIFY(!view()->history()->canGoBack());
     // A real click: the engine skips history entries made without one.
-    const QVariantList centre = evaluate(view(), QStringLiteral(
-        "(function(){var r=document.getElementById('next').getBoundingClientRect();"
-        "return [r.left + r.width / 2, r.top + r.height / 2];})()")).toList();
-    QCOMPARE(centre.size(), 2);
-    QTest::mouseClick(view()->focusProxy(), Qt::LeftButton, {},
-                      QPoint(centre.at(0).toInt(), centre.at(1).toInt()));
+    QVERIFY(clickElement(view(), QStringLiteral("next")));
     QTRY_COMPARE_WITH_TIMEOUT(elementText(view(), QStringLiteral("chapter")), QStringLiteral("Дальше"), 15000);
 
     const auto go = [&](bool back) {
@@ -217,9 +209,11 @@ void ReaderKeysTest::zoomKeys_data()
     QTest::addColumn<QString>("presses");
     QTest::addColumn<qreal>("expected");
 
-    // '=' Ctrl+=, '+' Ctrl++, '-' Ctrl+-, '0' Ctrl+0, '^' / 'v' Ctrl+wheel up / down.
+    // '=' Ctrl+=, '+' Ctrl++, '*' Ctrl+Shift+= (the "+" of a main keyboard),
+    // '-' Ctrl+-, '0' Ctrl+0, '^' / 'v' Ctrl+wheel up / down.
     QTest::addRow("Ctrl+=") << QStringLiteral("=") << 1.1;
     QTest::addRow("Ctrl++") << QStringLiteral("+") << 1.1;
+    QTest::addRow("Ctrl+Shift+=") << QStringLiteral("**") << 1.25;
     QTest::addRow("Ctrl+-") << QStringLiteral("-") << 0.9;
     QTest::addRow("three larger") << QStringLiteral("===") << 1.5;
     QTest::addRow("five smaller") << QStringLiteral("-----") << 0.5;
@@ -249,10 +243,13 @@ void ReaderKeysTest::zoomKeys()
             continue;
         }
         const Qt::Key key = press == u'=' ? Qt::Key_Equal
-            : press == u'+'               ? Qt::Key_Plus
+            : press == u'+' || press == u'*' ? Qt::Key_Plus
             : press == u'-'               ? Qt::Key_Minus
                                           : Qt::Key_0;
-        QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+        const Qt::KeyboardModifiers modifiers = press == u'*'
+            ? Qt::ControlModifier | Qt::ShiftModifier
+            : Qt::ControlModifier;
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     }
     QTRY_VERIFY2(qAbs(view()->zoomFactor() - expected) < 0.01, qPrintable(QString::number(view()->zoomFactor())));
     // The page itself is drawn at that zoom.

@@ -63,6 +63,30 @@ bool isLeavePageQuestion(const QString &message)
             "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 
+FailurePage::ErrorDomain errorDomain(const QWebEngineLoadingInfo &info)
+{
+    using Domain = FailurePage::ErrorDomain;
+    switch (info.errorDomain()) {
+    case QWebEngineLoadingInfo::NoErrorDomain:
+        return Domain::None;
+    case QWebEngineLoadingInfo::InternalErrorDomain:
+        return Domain::Internal;
+    case QWebEngineLoadingInfo::ConnectionErrorDomain:
+        return Domain::Connection;
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+        return Domain::Certificate;
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+        return Domain::Http;
+    case QWebEngineLoadingInfo::FtpErrorDomain:
+        return Domain::Ftp;
+    case QWebEngineLoadingInfo::DnsErrorDomain:
+        return Domain::Dns;
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+        return Domain::HttpStatusCode;
+    }
+    return Domain::Internal;
+}
+
 } // namespace
 
 ChapterPage::ChapterPage(QWebEngineProfile *profile, QObject *parent)
@@ -82,10 +106,6 @@ ChapterPage::ChapterPage(QWebEngineProfile *profile, QObject *parent)
     connect(this, &QWebEnginePage::loadProgress, this, [this] {
         if (m_stallTimer.isActive())
             m_stallTimer.start();
-    });
-    connect(this, &QWebEnginePage::urlChanged, this, [this] {
-        if (m_loading)
-            m_loadCommitted = true;
     });
     connect(this, &QWebEnginePage::loadingChanged, this, &ChapterPage::onLoadingChanged);
     connect(m_guard, &PageProcessGuard::answered, this, &ChapterPage::onProbeAnswered);
@@ -194,12 +214,14 @@ bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     // After a page kept loading itself, only the reader starts a load.
     if (isMainFrame && m_refusePageLoads && type != NavigationTypeTyped)
         return false;
-    // The engine asks again for each redirect of a load in progress.
-    const bool isRedirect = isMainFrame && m_loading && !m_loadCommitted
-        && !m_redirectChain.isEmpty() && url != m_redirectChain.constLast();
+    // The engine asks again for each redirect of a load in progress. (A
+    // script of the page leading elsewhere meanwhile is taken for one too:
+    // the check at the end of the load then finds the page there.)
+    const bool isRedirect = isMainFrame && m_loading && !m_redirectChain.isEmpty()
+        && url != m_redirectChain.constLast() && url != m_hoveredLink;
     if (isRedirect)
         m_redirectChain.append(url);
-    switch (NavigationPolicy::decide(url, type)) {
+    switch (NavigationPolicy::decide(url, type == NavigationTypeLinkClicked, m_hoveredLink)) {
     case NavigationPolicy::Decision::Follow:
         return true;
     case NavigationPolicy::Decision::Refuse:
@@ -207,14 +229,11 @@ bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
             m_refusedRedirect = url;
         return false;
     case NavigationPolicy::Decision::OfferHandOver:
-        // The engine asks only after a click, but a click may also run a
-        // script or follow a link that redirects. Only the address of the
-        // link under the reader's pointer is offered.
-        if (isRedirect)
+        // A redirect is never handed over.
+        if (isRedirect) {
             m_refusedRedirect = url;
-        if (isRedirect
-            || url.toString(QUrl::FullyEncoded) != m_hoveredLink.toString(QUrl::FullyEncoded))
             return false;
+        }
         // The engine would start the other program itself when this returns
         // true; instead the reader is asked first, once this call is over.
         QMetaObject::invokeMethod(
@@ -258,7 +277,7 @@ void ChapterPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const 
 void ChapterPage::showFailure(const QUrl &url, const QString &reason)
 {
     m_ownLoadNext = true;
-    setHtml(FailurePage::html(url, reason), url);
+    setHtml(FailurePage::html(url, reason, m_failureColours), url);
 }
 
 void ChapterPage::onLoadStarted(const QWebEngineLoadingInfo &info)
@@ -267,7 +286,6 @@ void ChapterPage::onLoadStarted(const QWebEngineLoadingInfo &info)
     m_ownLoadNext = false;
     ++m_loadGeneration;
     m_loading = true;
-    m_loadCommitted = false;
     m_loadShown = false;
     m_loadSize = -1;
     m_askedForLogin = false;
@@ -360,7 +378,7 @@ void ChapterPage::onLoadFailed(const QWebEngineLoadingInfo &info)
 
     // An address the engine could not take shows as the one asked for.
     const QUrl url = info.url().isEmpty() ? m_redirectChain.constLast() : info.url();
-    QString reason = FailurePage::reason(info);
+    QString reason = FailurePage::reason(errorDomain(info), info.errorCode(), info.errorString());
     if (m_askedForLogin)
         reason = tr("сайт просит войти под именем и паролем, а читалка этого не делает");
     if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {

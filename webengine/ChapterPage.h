@@ -1,5 +1,6 @@
 #pragma once
 
+#include "webengine/FailurePage.h"
 #include "webengine/PageProcessGuard.h"
 
 #include <QElapsedTimer>
@@ -53,6 +54,9 @@ public:
     // next chapter then leaves no way back to it.
     void warmUp();
 
+    // The colours of the failure page: the view's palette, made readable.
+    void setFailureColours(const FailurePage::Colours &colours) { m_failureColours = colours; }
+
     int stallTimeout() const { return m_stallTimer.interval(); }
     void setStallTimeout(int milliseconds) { m_stallTimer.setInterval(milliseconds); }
     int answerTimeout() const { return m_guard->answerTimeout(); }
@@ -94,8 +98,6 @@ private:
     quint64 m_loadGeneration = 0;
     QUrl m_loadingUrl;
     bool m_loading = false;
-    // The load in progress has put its document in the page.
-    bool m_loadCommitted = false;
     // The document of the load in progress shows something to read.
     bool m_loadShown = false;
     // Its size at the last answer: growth means it is still arriving.
@@ -124,4 +126,5 @@ private:
     // The empty warm-up document is still in the history.
     bool m_forgetWarmUp = false;
     QTimer m_stallTimer;
+    FailurePage::Colours m_failureColours;
 };
