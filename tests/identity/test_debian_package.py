@@ -61,6 +61,7 @@ class DebianPackageTest(unittest.TestCase):
                         "libqt6webenginewidgets6"):
             with self.subTest(package=package):
                 self.assertIn(package, depends)
+        self.assertIn("qt6-translations-l10n", self.field("Recommends"))
 
     def test_lintian_finds_no_error(self):
         lintian = support.require_tool("lintian")
