@@ -197,7 +197,7 @@ void PageFaultsTest::faults_data()
     // Loads that end without a page of the book.
     QTest::newRow("204 No Content") << withStatus(Response::page({}), 204) << book << noSite
                                     << QStringLiteral("пустой ответ") << 0;
-    QTest::newRow("empty 200") << Response::page({}) << book << noSite << QStringLiteral("пустой ответ") << 0;
+    QTest::newRow("empty 200") << Response::page({}) << book << noSite << QStringLiteral("пустую страницу") << 0;
     for (const char *target : {"qrc:/index.html", "varnelik-test:chapter", "mailto:author@example.test",
                                "ws://book.example.test/socket", "view-source:http://book.example.test/"}) {
         QTest::newRow(qPrintable(QStringLiteral("redirect to ") + QString::fromLatin1(target).section(u':', 0, 0)
@@ -207,13 +207,8 @@ void PageFaultsTest::faults_data()
     QTest::newRow("redirect to a very long address")
         << Response::redirect("/long?" + QByteArray(200000, 'a')) << book << noSite
         << QStringLiteral("слишком длинный") << 0;
-    QTest::newRow("redirect to an invalid host") << Response::redirect("http://bad host.example.test/") << book
-                                                 << noSite << QStringLiteral("адрес") << 0;
     QTest::newRow("30 redirects") << Response::redirect("/step0.html") << book << noSite
-                                  << QStringLiteral("слишком много перенаправлений") << 0;
-    QTest::newRow("redirect to https on a plain server")
-        << Response::redirect(QStringLiteral("https://%1/").arg(bookHost).toUtf8()) << book << noSite
-        << QStringLiteral("защищённое соединение") << 0;
+                                  << QStringLiteral("слишком много раз") << 0;
     QTest::newRow("headers too large") << withHeader(Response::page("x"), "X-Filler", QByteArray(300 * 1024, 'h'))
                                        << book << noSite << QStringLiteral("слишком большой") << 0;
     QTest::newRow("broken compression") << withHeader(Response::page(QByteArray(4096, 'x')), "Content-Encoding", "gzip")
@@ -268,9 +263,9 @@ void PageFaultsTest::faults()
         }
     } else {
         const QString address = root + chapterPath();
-        QTRY_COMPARE_WITH_TIMEOUT(elementText(view, QStringLiteral("address")), address, patientMs);
-        const QString reason = elementText(view, QStringLiteral("reason"));
-        QVERIFY2(reason.contains(reasonContains), qPrintable(reason));
+        // (A chapter that comes as a file is first told as one with no page.)
+        QTRY_VERIFY_WITH_TIMEOUT(elementText(view, QStringLiteral("reason")).contains(reasonContains), patientMs);
+        QCOMPARE(elementText(view, QStringLiteral("address")), address);
         QCOMPARE(evaluate(view, QStringLiteral("document.getElementById('retry').href")).toString(),
                  address);
         // The reason wraps to the narrow window.

@@ -22,6 +22,11 @@ namespace {
 
 // Chromium's code for a load that was cancelled, e.g. replaced by a newer one.
 constexpr int abortedErrorCode = -3;
+constexpr int tooManyRedirectsErrorCode = -310;
+
+// What the check at the end of a load finds in the page.
+constexpr int earlierDocument = 1;
+constexpr int emptyDocument = 2;
 
 // What the guard asks the page while nothing waits on the load's document.
 const QString livenessProbe = QStringLiteral("1");
@@ -114,11 +119,11 @@ ChapterPage::ChapterPage(QWebEngineProfile *profile, QObject *parent)
     // credentials.
     connect(this, &QWebEnginePage::authenticationRequired, this,
             [this](const QUrl &, QAuthenticator *authenticator) {
-                onAuthenticationRequired(authenticator);
+                onAuthenticationRequired(401, authenticator);
             });
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
             [this](const QUrl &, QAuthenticator *authenticator, const QString &) {
-                onAuthenticationRequired(authenticator);
+                onAuthenticationRequired(407, authenticator);
             });
     connect(this, &QWebEnginePage::linkHovered, this,
             [this](const QString &link) { m_hoveredLink = QUrl(link); });
@@ -138,6 +143,9 @@ void ChapterPage::applySettings()
     // The engine's default, ISO-8859-1, garbles an undeclared UTF-8 page; its
     // detector still recognises undeclared windows-1251.
     page->setDefaultTextEncoding(QStringLiteral("utf-8"));
+    // No local or session storage: nothing a page stores stays with the
+    // reader (see WebEngineBackend for the rest of site storage).
+    page->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
     // window.open only in answer to a click (the engine then allows one).
     page->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     // Said explicitly: acceptNavigationRequest is asked about another
@@ -178,7 +186,8 @@ void ChapterPage::loadChapter(const QUrl &url)
     m_loading = true;
     m_loadingUrl = url;
     m_guard->watch(livenessProbe);
-    m_ownLoadNext = true;
+    m_newLoadAsked = true;
+    m_chapterLoadNext = true;
     load(url);
 }
 
@@ -187,7 +196,6 @@ void ChapterPage::warmUp()
     if (!url().isEmpty())
         return;
     m_forgetWarmUp = true;
-    m_ownLoadNext = true;
     load(QUrl(QStringLiteral("about:blank")));
 }
 
@@ -200,6 +208,7 @@ void ChapterPage::watchReaderInput()
     connect(new ReaderInputWatch(view), &ReaderInputWatch::readerActed, this, [this] {
         m_pageLoadTimes.clear();
         m_refusePageLoads = false;
+        m_lastReaderInput = m_clock.elapsed();
     });
 }
 
@@ -211,22 +220,49 @@ QWebEnginePage *ChapterPage::createWindow(WebWindowType)
 
 bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
-    // After a page kept loading itself, only the reader starts a load.
-    if (isMainFrame && m_refusePageLoads && type != NavigationTypeTyped)
+    if (isMainFrame && type != NavigationTypeTyped && isPageLoopingLoads(type)) {
+        if (!m_refusePageLoads) {
+            m_refusePageLoads = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this, url] {
+                    triggerAction(QWebEnginePage::Stop);
+                    showFailure(url, tr("страница раз за разом загружает себя заново"));
+                },
+                Qt::QueuedConnection);
+        }
+        // Until the reader acts, only the reader's own loads.
         return false;
+    }
     // The engine asks again for each redirect of a load in progress. (A
     // script of the page leading elsewhere meanwhile is taken for one too:
     // the check at the end of the load then finds the page there.)
     const bool isRedirect = isMainFrame && m_loading && !m_redirectChain.isEmpty()
-        && url != m_redirectChain.constLast() && url != m_hoveredLink;
-    if (isRedirect)
+        && url != m_hoveredLink;
+    if (isRedirect) {
+        if (m_redirectChain.contains(url))
+            m_redirectLoop = true;
         m_redirectChain.append(url);
+    }
     switch (NavigationPolicy::decide(url, type == NavigationTypeLinkClicked, m_hoveredLink)) {
     case NavigationPolicy::Decision::Follow:
         return true;
     case NavigationPolicy::Decision::Refuse:
         if (isRedirect)
             m_refusedRedirect = url;
+        return false;
+    case NavigationPolicy::Decision::RefuseOtherProgram:
+        if (isRedirect) {
+            m_refusedRedirect = url;
+            return false;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, url] {
+                showFailure(url, tr("читалка не передаёт другим программам адреса вида %1")
+                                     .arg(url.scheme() + u':'));
+            },
+            Qt::QueuedConnection);
         return false;
     case NavigationPolicy::Decision::OfferHandOver:
         // A redirect is never handed over.
@@ -276,39 +312,46 @@ void ChapterPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const 
 
 void ChapterPage::showFailure(const QUrl &url, const QString &reason)
 {
-    m_ownLoadNext = true;
+    // Whatever was still to be said about an earlier load is void.
+    ++m_loadGeneration;
+    m_newLoadAsked = true;
     setHtml(FailurePage::html(url, reason, m_failureColours), url);
 }
 
 void ChapterPage::onLoadStarted(const QWebEngineLoadingInfo &info)
 {
-    const bool own = m_ownLoadNext;
-    m_ownLoadNext = false;
+    m_newLoadAsked = false;
+    m_loadIsChapter = m_chapterLoadNext;
+    m_chapterLoadNext = false;
     ++m_loadGeneration;
     m_loading = true;
     m_loadShown = false;
     m_loadSize = -1;
-    m_askedForLogin = false;
+    m_loginStatus = 0;
+    m_redirectLoop = false;
     m_refusedRedirect.clear();
     m_loadingUrl = info.url();
     m_redirectChain = {info.url()};
     if (NavigationPolicy::isWebAddress(info.url()))
         m_chapterUrl = info.url();
-    if (!own && isPageLoopingLoads()) {
-        m_refusePageLoads = true;
-        triggerAction(QWebEnginePage::Stop);
-        showFailure(info.url(), tr("страница раз за разом загружает себя заново"));
-        return;
-    }
     m_stallTimer.start();
     // Until the new document shows something, the guard asks what has come.
     runJavaScript(markEarlierDocument(m_loadGeneration), QWebEngineScript::ApplicationWorld);
     m_guard->watch(loadProbe(m_loadGeneration));
 }
 
-bool ChapterPage::isPageLoopingLoads()
+// A load the page starts by itself (a reload, a refresh, a script leading
+// elsewhere, history) counts; a server's redirect comes as the load it
+// belongs to, and what a key or click starts at once is the reader's.
+bool ChapterPage::isPageLoopingLoads(NavigationType type)
 {
+    if (m_refusePageLoads)
+        return true;
+    if (type == NavigationTypeLinkClicked)
+        return false;
     const qint64 now = m_clock.elapsed();
+    if (m_lastReaderInput >= 0 && now - m_lastReaderInput < readerInputGraceMs)
+        return false;
     m_pageLoadTimes.append(now);
     while (now - m_pageLoadTimes.constFirst() > pageLoadWindowMs)
         m_pageLoadTimes.removeFirst();
@@ -321,6 +364,9 @@ void ChapterPage::onLoadingChanged(const QWebEngineLoadingInfo &info)
         onLoadStarted(info);
         return;
     }
+    // The end of a load that a newer one asked for has replaced says nothing.
+    if (m_newLoadAsked)
+        return;
     m_loading = false;
     m_stallTimer.stop();
     m_guard->stopWatching();
@@ -376,11 +422,18 @@ void ChapterPage::onLoadFailed(const QWebEngineLoadingInfo &info)
         return;
     }
 
-    // An address the engine could not take shows as the one asked for.
-    const QUrl url = info.url().isEmpty() ? m_redirectChain.constLast() : info.url();
+    // The failure is told for the address the load was for, before any
+    // redirect: what the reader asked for, and what trying again loads.
+    const QUrl url = m_redirectChain.isEmpty() || m_redirectChain.constFirst().isEmpty()
+        ? info.url()
+        : m_redirectChain.constFirst();
     QString reason = FailurePage::reason(errorDomain(info), info.errorCode(), info.errorString());
-    if (m_askedForLogin)
-        reason = tr("сайт просит войти под именем и паролем, а читалка этого не делает");
+    if (m_loginStatus != 0) {
+        reason = FailurePage::reason(FailurePage::ErrorDomain::HttpStatusCode, m_loginStatus, {});
+    } else if (m_redirectLoop && info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain
+               && info.errorCode() == tooManyRedirectsErrorCode) {
+        reason = FailurePage::redirectLoopReason();
+    }
     if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {
         showFailure(url, reason);
         return;
@@ -400,27 +453,37 @@ void ChapterPage::onLoadFailed(const QWebEngineLoadingInfo &info)
                   });
 }
 
-// A load that ended may have left no page of the book on screen: a
+// A chapter load that ended may have left no page of the book on screen: a
 // redirect to an address the reader does not open, an empty answer (204,
 // or an empty page), or a load that became a download (which says so
 // itself). The document in the page tells: it is still the one marked when
 // the load started, or it is empty.
 void ChapterPage::onLoadEndedWithoutPage(const QWebEngineLoadingInfo &info)
 {
+    // Only a chapter the reader opened: what a page starts by itself may
+    // be cut short by its next move.
+    if (!m_loadIsChapter)
+        return;
     const quint64 generation = m_loadGeneration;
-    const QUrl refused = m_refusedRedirect;
+    QUrl refused = m_refusedRedirect;
+    // The engine refuses some redirects itself; the load then ends there.
+    if (refused.isEmpty() && !info.url().isEmpty() && !NavigationPolicy::isWebAddress(info.url()))
+        refused = info.url();
     // The address the load was for, before any redirect.
     const QUrl address = m_redirectChain.isEmpty() ? info.url() : m_redirectChain.constFirst();
     if (!NavigationPolicy::isWebAddress(address))
         return;
-    auto showWhy = [this, refused, address] {
-        if (refused.isEmpty()) {
-            showFailure(address, tr("сервер книги прислал пустой ответ"));
-            return;
+    auto showWhy = [this, refused, address](int what) {
+        if (what == emptyDocument) {
+            showFailure(address, tr("сервер книги прислал пустую страницу"));
+        } else if (refused.isEmpty()) {
+            showFailure(address, tr("сервер книги не прислал страницы: пустой ответ или перенаправление "
+                                    "на адрес, который читалка не открывает"));
+        } else {
+            const QString scheme = refused.scheme().isEmpty() ? tr("без схемы") : refused.scheme() + u':';
+            showFailure(address, tr("сервер книги перенаправил на адрес, который читалка не открывает (%1)")
+                                     .arg(scheme));
         }
-        const QString scheme = refused.scheme().isEmpty() ? tr("без схемы") : refused.scheme() + u':';
-        showFailure(address,
-                    tr("сервер книги перенаправил на адрес, который читалка не открывает (%1)").arg(scheme));
     };
     // A page that has never had a document cannot run the check, and
     // shows nothing.
@@ -429,30 +492,32 @@ void ChapterPage::onLoadEndedWithoutPage(const QWebEngineLoadingInfo &info)
             this,
             [this, generation, showWhy] {
                 if (generation == m_loadGeneration && !m_loading)
-                    showWhy();
+                    showWhy(earlierDocument);
             },
             Qt::QueuedConnection);
         return;
     }
-    runJavaScript(QStringLiteral("window.__varnelikEarlierThan === %1"
-                                 " || (document.documentElement.textContent.trim() === ''"
-                                 " && !document.querySelector('body *:not(pre)')) ? 1 : 0")
-                      .arg(generation),
+    runJavaScript(QStringLiteral("window.__varnelikEarlierThan === %1 ? %2"
+                                 " : document.documentElement.textContent.trim() === ''"
+                                 " && !document.querySelector('body *:not(pre)') ? %3 : 0")
+                      .arg(generation)
+                      .arg(earlierDocument)
+                      .arg(emptyDocument),
                   QWebEngineScript::ApplicationWorld,
-                  [this, generation, showWhy](const QVariant &nothing) {
+                  [this, generation, showWhy](const QVariant &found) {
                       // No value comes when the page goes away first.
-                      if (nothing.isValid() && nothing.toInt() == 1 && generation == m_loadGeneration
+                      if (found.isValid() && found.toInt() != 0 && generation == m_loadGeneration
                           && !m_loading) {
-                          showWhy();
+                          showWhy(found.toInt());
                       }
                   });
 }
 
-void ChapterPage::onAuthenticationRequired(QAuthenticator *authenticator)
+void ChapterPage::onAuthenticationRequired(int status, QAuthenticator *authenticator)
 {
     // A null authenticator cancels the request: the engine then shows the
     // answer the site sent with its request for a login, if any.
-    m_askedForLogin = true;
+    m_loginStatus = status;
     *authenticator = QAuthenticator();
 }
 
@@ -466,7 +531,8 @@ void ChapterPage::onDownloadRequested(QWebEngineDownloadRequest *download)
         return;
     // The chapter itself came as a file: say so instead of leaving the
     // previous page on screen.
-    if (download->url() == m_loadingUrl)
+    // (It may come after the load has already been told as one with no page.)
+    if (download->url() == m_loadingUrl || download->url() == m_chapterUrl)
         showFailure(download->url(), tr("сервер книги прислал файл вместо страницы; "
                                         "читалка файлов не сохраняет"));
 }
@@ -506,7 +572,8 @@ void ChapterPage::onRenderProcessTerminated(RenderProcessTerminationStatus, int)
         this,
         [this, address, loadAgain, reason] {
             if (loadAgain.isValid()) {
-                m_ownLoadNext = true;
+                m_newLoadAsked = true;
+                m_chapterLoadNext = true;
                 load(loadAgain);
                 return;
             }

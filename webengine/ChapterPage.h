@@ -45,6 +45,8 @@ public:
     // pageLoadWindowMs without the reader pressing a key or a button.
     static constexpr int pageLoadLimit = 5;
     static constexpr int pageLoadWindowMs = 10000;
+    // Loads that start this soon after the reader's key or click are theirs.
+    static constexpr int readerInputGraceMs = 1000;
 
     ChapterPage(QWebEngineProfile *profile, QObject *parent);
 
@@ -81,14 +83,14 @@ private:
     void refuseRequestsFromPages();
     void watchReaderInput();
     void onLoadStarted(const QWebEngineLoadingInfo &info);
-    bool isPageLoopingLoads();
+    bool isPageLoopingLoads(NavigationType type);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onLoadFailed(const QWebEngineLoadingInfo &info);
     void onLoadEndedWithoutPage(const QWebEngineLoadingInfo &info);
     void onProbeAnswered(const QVariant &answer);
     void onStalled();
     void onDownloadRequested(QWebEngineDownloadRequest *download);
-    void onAuthenticationRequired(QAuthenticator *authenticator);
+    void onAuthenticationRequired(int status, QAuthenticator *authenticator);
     void onProcessEnded(PageProcessGuard::Reason reason);
     void onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode);
     void showFailure(const QUrl &url, const QString &reason);
@@ -106,14 +108,21 @@ private:
     QList<QUrl> m_redirectChain;
     // A redirect of the load in progress that the reader does not open.
     QUrl m_refusedRedirect;
-    bool m_askedForLogin = false;
-    // The next load start is one of ours (a chapter, the failure page).
-    bool m_ownLoadNext = false;
+    // The site (401) or a proxy (407) asked for a login during the load.
+    int m_loginStatus = 0;
+    // A redirect of the load came back to an address it had been sent to.
+    bool m_redirectLoop = false;
+    // A load has been asked for since the last load start.
+    bool m_newLoadAsked = false;
+    // The next load, or the one in progress, is a chapter the reader opened.
+    bool m_chapterLoadNext = false;
+    bool m_loadIsChapter = false;
     // Start times of loads the page started by itself since the reader
     // last acted, within pageLoadWindowMs.
     QList<qint64> m_pageLoadTimes;
     QElapsedTimer m_clock;
     bool m_refusePageLoads = false;
+    qint64 m_lastReaderInput = -1;
     bool m_watchingInput = false;
     // Set when the guard ended the process: what the failure page says, or
     // the chapter to load again when an earlier page held it up.
