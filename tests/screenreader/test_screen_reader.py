@@ -57,7 +57,7 @@ def chapter_page(number):
     return (f'<!DOCTYPE html><html lang="ru"><head><meta charset="utf-8">'
             f'<title>Глава {number}</title></head><body>'
             f'<h1>Глава {number}</h1><p>Первый абзац главы.</p>'
-            f'<h2>Раздел {number}.1</h2><p>Про компоненты.</p>'
+            f'<h2>Раздел {number}.1</h2><p>Про компоненты Delphi.</p>'
             f'<p><a href="/Delphi{number % 11 + 1}.html">Следующая глава</a></p>'
             f'</body></html>').encode()
 
@@ -287,7 +287,9 @@ class ScreenReaderTest(unittest.TestCase):
             if node.getRole() == pyatspi.ROLE_PUSH_BUTTON:
                 self.assertTrue(node.name, "a button of the find bar without a name")
         del self.name_events[:]
-        subprocess.run(["xdotool", "type", "--delay", "50", "раздел"], check=True, timeout=10)
+        # A Latin word: xdotool types letters outside the keyboard map by
+        # remapping a key for each, which a busy machine can garble.
+        subprocess.run(["xdotool", "type", "--delay", "50", "Delphi"], check=True, timeout=10)
         wait_for("the count told", lambda: "Совпадение 1 из 1" in [
             event.source.name for event in self.name_events
             if event.source is not None and event.source.getRole() == pyatspi.ROLE_LABEL])
