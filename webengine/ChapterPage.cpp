@@ -176,6 +176,7 @@ void ChapterPage::loadChapter(const QUrl &url)
     // The reader asked for this chapter: whatever a page did by itself
     // before starts afresh.
     m_pageLoadTimes.clear();
+    m_redirectTimes.clear();
     m_refusePageLoads = false;
     if (!url.isValid() || url.isRelative()) {
         // The engine would show an empty page and call it a success.
@@ -207,6 +208,7 @@ void ChapterPage::watchReaderInput()
     m_watchingInput = true;
     connect(new ReaderInputWatch(view), &ReaderInputWatch::readerActed, this, [this] {
         m_pageLoadTimes.clear();
+        m_redirectTimes.clear();
         m_refusePageLoads = false;
         m_lastReaderInput = m_clock.elapsed();
     });
@@ -220,19 +222,22 @@ QWebEnginePage *ChapterPage::createWindow(WebWindowType)
 
 bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
-    if (isMainFrame && type != NavigationTypeTyped && isPageLoopingLoads(type)) {
-        if (!m_refusePageLoads) {
-            m_refusePageLoads = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this, url] {
-                    triggerAction(QWebEnginePage::Stop);
-                    showFailure(url, tr("страница раз за разом загружает себя заново"));
-                },
-                Qt::QueuedConnection);
+    if (isMainFrame && type != NavigationTypeTyped) {
+        // A reload, a script leading elsewhere, a form or history that the
+        // page starts by itself.
+        const bool counted = type == NavigationTypeReload || type == NavigationTypeOther
+            || type == NavigationTypeFormSubmitted || type == NavigationTypeBackForward;
+        if (counted)
+            m_navigationCounted = true;
+        // A server's redirect comes as Redirect, and so does a reload or a
+        // refresh while the page loads: those count against a limit above
+        // the engine's own for one load's redirects.
+        const bool redirect = type == NavigationTypeRedirect;
+        if (m_refusePageLoads || (counted && isPageLoopingLoads(m_pageLoadTimes, pageLoadLimit))
+            || (redirect && isPageLoopingLoads(m_redirectTimes, redirectLimit))) {
+            refusePageLoads(url);
+            return false;
         }
-        // Until the reader acts, only the reader's own loads.
-        return false;
     }
     // The engine asks again for each redirect of a load in progress. (A
     // script of the page leading elsewhere meanwhile is taken for one too:
@@ -320,6 +325,9 @@ void ChapterPage::showFailure(const QUrl &url, const QString &reason)
 
 void ChapterPage::onLoadStarted(const QWebEngineLoadingInfo &info)
 {
+    const bool ours = m_newLoadAsked;
+    const bool counted = m_navigationCounted;
+    m_navigationCounted = false;
     m_newLoadAsked = false;
     m_loadIsChapter = m_chapterLoadNext;
     m_chapterLoadNext = false;
@@ -334,28 +342,43 @@ void ChapterPage::onLoadStarted(const QWebEngineLoadingInfo &info)
     m_redirectChain = {info.url()};
     if (NavigationPolicy::isWebAddress(info.url()))
         m_chapterUrl = info.url();
+    // A refresh, or a load the engine started without asking first.
+    if (!ours && !counted && isPageLoopingLoads(m_pageLoadTimes, pageLoadLimit)) {
+        refusePageLoads(info.url());
+        return;
+    }
     m_stallTimer.start();
     // Until the new document shows something, the guard asks what has come.
     runJavaScript(markEarlierDocument(m_loadGeneration), QWebEngineScript::ApplicationWorld);
     m_guard->watch(loadProbe(m_loadGeneration));
 }
 
-// A load the page starts by itself (a reload, a refresh, a script leading
-// elsewhere, history) counts; a server's redirect comes as the load it
-// belongs to, and what a key or click starts at once is the reader's.
-bool ChapterPage::isPageLoopingLoads(NavigationType type)
+// Counts a load the page starts by itself; what a key or click starts at
+// once is the reader's. True when there have been too many of late.
+bool ChapterPage::isPageLoopingLoads(QList<qint64> &times, int limit)
 {
-    if (m_refusePageLoads)
-        return true;
-    if (type == NavigationTypeLinkClicked)
-        return false;
     const qint64 now = m_clock.elapsed();
     if (m_lastReaderInput >= 0 && now - m_lastReaderInput < readerInputGraceMs)
         return false;
-    m_pageLoadTimes.append(now);
-    while (now - m_pageLoadTimes.constFirst() > pageLoadWindowMs)
-        m_pageLoadTimes.removeFirst();
-    return m_pageLoadTimes.size() > pageLoadLimit;
+    times.append(now);
+    while (now - times.constFirst() > pageLoadWindowMs)
+        times.removeFirst();
+    return times.size() > limit;
+}
+
+// Until the reader acts, the page starts no load of its own.
+void ChapterPage::refusePageLoads(const QUrl &url)
+{
+    if (m_refusePageLoads)
+        return;
+    m_refusePageLoads = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, url] {
+            triggerAction(QWebEnginePage::Stop);
+            showFailure(url, tr("страница раз за разом загружает себя заново"));
+        },
+        Qt::QueuedConnection);
 }
 
 void ChapterPage::onLoadingChanged(const QWebEngineLoadingInfo &info)

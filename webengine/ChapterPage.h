@@ -45,6 +45,9 @@ public:
     // pageLoadWindowMs without the reader pressing a key or a button.
     static constexpr int pageLoadLimit = 5;
     static constexpr int pageLoadWindowMs = 10000;
+    // Redirects within that time: the engine itself follows at most 20 for
+    // one load.
+    static constexpr int redirectLimit = 25;
     // Loads that start this soon after the reader's key or click are theirs.
     static constexpr int readerInputGraceMs = 1000;
 
@@ -83,7 +86,8 @@ private:
     void refuseRequestsFromPages();
     void watchReaderInput();
     void onLoadStarted(const QWebEngineLoadingInfo &info);
-    bool isPageLoopingLoads(NavigationType type);
+    bool isPageLoopingLoads(QList<qint64> &times, int limit);
+    void refusePageLoads(const QUrl &url);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onLoadFailed(const QWebEngineLoadingInfo &info);
     void onLoadEndedWithoutPage(const QWebEngineLoadingInfo &info);
@@ -120,8 +124,11 @@ private:
     // Start times of loads the page started by itself since the reader
     // last acted, within pageLoadWindowMs.
     QList<qint64> m_pageLoadTimes;
+    QList<qint64> m_redirectTimes;
     QElapsedTimer m_clock;
     bool m_refusePageLoads = false;
+    // The navigation asked about last was counted as the page's own load.
+    bool m_navigationCounted = false;
     qint64 m_lastReaderInput = -1;
     bool m_watchingInput = false;
     // Set when the guard ended the process: what the failure page says, or
