@@ -130,9 +130,7 @@ void PageFaultsTest::init()
 
 QWebEngineView *PageFaultsTest::openFaultyChapter(const QString &root, int stallTimeoutMs)
 {
-    // The faults are the site's: the engine starts in the first click, with
-    // no warm-up to wait for.
-    if (!showNewReader(root, EngineStart::FirstClick))
+    if (!showNewReader(root))
         return nullptr;
     QWebEngineView *view = engineView(*m_form);
     if (stallTimeoutMs > 0 && !setStallTimeout(view, stallTimeoutMs))
