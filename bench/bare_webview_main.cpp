@@ -2,7 +2,8 @@
 // of the reader's page size, loading the same chapters. The first load
 // starts the engine (cold); the others are loads of a warm view. Then the
 // memory of its process tree after the eleven pages and its idle CPU.
-// Prints one JSON object.
+// Prints one JSON object. Without --root it only shows the empty view (for
+// bench_startup to time from outside).
 
 #include "BenchSupport.h"
 #include "WindowWatch.h"
@@ -20,6 +21,8 @@ int main(int argc, char **argv)
     QWebEngineView view;
     view.resize(364, 452);
     view.show();
+    if (root.isEmpty())
+        return QApplication::exec();
     Bench::waitUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed(); }, 10000);
     Bench::waitMs(300);
 

@@ -13,7 +13,8 @@ run_packages=(python3)
 test_packages=(xvfb xauth openbox wmctrl xdotool x11-utils python3
     binutils-mingw-w64-x86-64 icoutils librsvg2-bin desktop-file-utils appstream dpkg-dev
     libx11-dev)
-bench_packages=(libx11-dev)
+bench_packages=(libx11-dev libxtst-dev)
+bench_packages+=(chromium libwebkit2gtk-4.1-0)
 
 wanted=()
 for group in "${@:-build run test}"; do
