@@ -1,5 +1,6 @@
 // The program block: the application, its one window, the event loop.
 
+#include "QtTranslations.h"
 #include "Unit2.h"
 #include "VarnelikConfig.h"
 
@@ -27,6 +28,7 @@ int main(int, char **)
     for (const int size : {16, 24, 32, 48, 64, 128, 256})
         windowIcon.addFile(QStringLiteral(":/icons/%1x%1/" VARNELIK_APP_ID ".png").arg(size));
     QApplication::setWindowIcon(windowIcon);
+    QtTranslations::installRussian();
 
     TForm2 form;
     Form2 = &form;

@@ -12,6 +12,7 @@
 #include "WindowWatch.h"
 
 #include "Unit2.h"
+#include "controls/EngineModule.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -66,8 +67,8 @@ int main(int argc, char **argv)
     const QString root = Bench::option(arguments, QStringLiteral("--root"), QString());
     const int clickDelayMs = Bench::option(arguments, QStringLiteral("--click-delay-ms"),
                                            QStringLiteral("1000")).toInt();
-    TWebBrowser::setModuleDirectory(Bench::option(arguments, QStringLiteral("--module-dir"),
-                                                  TWebBrowser::moduleDirectory()));
+    EngineModule::setDirectory(Bench::option(arguments, QStringLiteral("--module-dir"),
+                                                  EngineModule::directory()));
 
     const std::int64_t showNs = steadyNowNs();
     TForm2 form(root);

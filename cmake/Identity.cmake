@@ -1,14 +1,19 @@
 # The program's identity as the operating system sees it: the Windows
 # version block, manifest and icon; on Linux the desktop entry, AppStream
-# metainfo and theme icons; and the Debian package. Everything here takes its
-# version from project(VERSION) and its name from the one identifier below,
-# used as the ProgramID, the desktop entry's name, the AppStream id and the
-# application's desktop file name alike.
+# metainfo and theme icons. Everything here takes its version from
+# project(VERSION) and its name from the one identifier below, used as the
+# ProgramID, the desktop entry's name, the AppStream id and the application's
+# desktop file name alike. The program's target takes them with
+# varnelik_program_identity(), where it is defined.
 
 set(VARNELIK_APP_ID "org.varnelik.Varnelik")
 set(VARNELIK_PRODUCT_NAME "Varnelik")
+# The name of the package (Debian, and the Windows ZIP).
+set(VARNELIK_PACKAGE_NAME "varnelik")
 # Date of the release named by project(VERSION), for the AppStream metainfo.
 set(VARNELIK_RELEASE_DATE "2026-12-18")
+
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsResources.cmake)
 
 set(VARNELIK_RESOURCES_DIR ${PROJECT_SOURCE_DIR}/resources)
 set(VARNELIK_ICO_FILE ${VARNELIK_RESOURCES_DIR}/Varnelik.ico)
@@ -36,25 +41,34 @@ configure_file(${VARNELIK_RESOURCES_DIR}/${VARNELIK_APP_ID}.metainfo.xml.in
     ${VARNELIK_METAINFO_FILE} @ONLY)
 set(VARNELIK_DESKTOP_FILE ${VARNELIK_RESOURCES_DIR}/${VARNELIK_APP_ID}.desktop)
 
-# The window icon, compiled into the program itself.
-target_sources(Varnelik PRIVATE ${VARNELIK_RESOURCES_DIR}/varnelik.qrc)
-target_compile_definitions(Varnelik PRIVATE VARNELIK_APP_ID="${VARNELIK_APP_ID}")
+# What the tests check the generated files and the packages against: the
+# values above, read from here rather than written out again in the tests.
+string(REPLACE ";" ", " _varnelik_icon_sizes_json "${VARNELIK_ICON_SIZES}")
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/generated/identity.json CONTENT "{
+    \"app_id\": \"${VARNELIK_APP_ID}\",
+    \"product_name\": \"${VARNELIK_PRODUCT_NAME}\",
+    \"version\": \"${PROJECT_VERSION}\",
+    \"package_name\": \"${VARNELIK_PACKAGE_NAME}\",
+    \"icon_sizes\": [${_varnelik_icon_sizes_json}],
+    \"program_file_name\": \"$<TARGET_FILE_NAME:Varnelik>\",
+    \"module_file_name\": \"$<TARGET_FILE_NAME:varnelik_webengine>\",
+    \"install_bindir\": \"${CMAKE_INSTALL_BINDIR}\",
+    \"module_install_dir\": \"${VARNELIK_MODULE_INSTALL_DIR}\"
+}
+")
 
-if(WIN32)
-    # A windowed program (no console) carrying its version block, icon and manifest.
-    set_target_properties(Varnelik PROPERTIES WIN32_EXECUTABLE ON)
-    target_sources(Varnelik PRIVATE ${VARNELIK_RC_FILE})
-    if(MSVC)
-        # The MSVC linker merges a listed .manifest with its own and embeds the result.
-        target_sources(Varnelik PRIVATE ${VARNELIK_MANIFEST_FILE})
-    else()
-        # MinGW's linker does not: the resource script embeds it instead.
-        set_property(SOURCE ${VARNELIK_RC_FILE} APPEND PROPERTY
-            COMPILE_DEFINITIONS VARNELIK_EMBED_MANIFEST)
+# varnelik_program_identity(<target>)
+# Gives the program <target> its window icon and application id, and on
+# Windows its version block, icon and manifest.
+function(varnelik_program_identity target)
+    target_sources(${target} PRIVATE ${VARNELIK_RESOURCES_DIR}/varnelik.qrc)
+    target_compile_definitions(${target} PRIVATE VARNELIK_APP_ID="${VARNELIK_APP_ID}")
+    if(WIN32)
+        varnelik_windows_resources(${target} ${VARNELIK_RC_FILE})
     endif()
-    set_property(SOURCE ${VARNELIK_RC_FILE} APPEND PROPERTY
-        OBJECT_DEPENDS ${VARNELIK_ICO_FILE} ${VARNELIK_MANIFEST_FILE})
-elseif(UNIX AND NOT APPLE)
+endfunction()
+
+if(UNIX AND NOT APPLE)
     # The desktop menu entry, the software centre's metadata, the theme icons.
     install(FILES ${VARNELIK_DESKTOP_FILE}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -66,23 +80,4 @@ elseif(UNIX AND NOT APPLE)
     endforeach()
     install(FILES ${VARNELIK_ICON_SVG}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-
-    # The Debian package: cpack -G DEB in the build directory.
-    set(CPACK_GENERATOR DEB)
-    set(CPACK_PACKAGE_NAME varnelik)
-    set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-    set(CPACK_PACKAGE_VENDOR "The Varnelik developers")
-    set(CPACK_PACKAGE_CONTACT "The Varnelik developers <developers@varnelik.org>")
-    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader for an eleven-chapter programming tutorial")
-    string(CONCAT CPACK_PACKAGE_DESCRIPTION
-        "Varnelik is a small desktop reader for a Russian-language programming\n"
-        "tutorial of eleven chapters. Its contents tab lists the chapters, and\n"
-        "choosing one opens its page from the book's web site in the content tab.")
-    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-    set(CPACK_DEBIAN_PACKAGE_SECTION education)
-    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    # The libraries the program and its web engine module link, found by dpkg-shlibdeps.
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    include(CPack)
 endif()

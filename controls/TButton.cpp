@@ -1,5 +1,6 @@
 #include "controls/TButton.h"
 
+#include <QKeyEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -69,4 +70,27 @@ void TButton::paintEvent(QPaintEvent *event)
     }
     painter.drawItemText(textRect, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
                          option.palette, isEnabled(), caption, QPalette::ButtonText);
+}
+
+void TButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Keypad Enter carries the keypad modifier; that one is no modifier key.
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+            event->accept();
+            click();
+            return;
+        }
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void TButton::hideEvent(QHideEvent *event)
+{
+    QPushButton::hideEvent(event);
+    // A button taken off its page must not be where the keyboard goes back
+    // to when the page shows again: forget it as the page's last focus.
+    // (While it still has the focus, Qt moves the focus on by itself.)
+    if (isHidden() && !hasFocus())
+        clearFocus();
 }

@@ -7,6 +7,8 @@
 // hover, press and focus look and draws the caption itself, centred, wrapped
 // at word boundaries when WordWrap is on. The caption stays the button's
 // text(), so accessibility and mnemonics see it unchanged.
+// Enter and keypad Enter on the focused button click it, as Space does;
+// with a modifier held they do nothing.
 class TButton : public QPushButton
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     bool m_wordWrap = false;

@@ -1,49 +1,20 @@
 #include "controls/TWebBrowser.h"
 
-#include "VarnelikConfig.h"
+#include "controls/EngineModule.h"
 #include "controls/WebViewBackend.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QOpenGLContext>
-#include <QPluginLoader>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
-// Qt's setter for that context; exported by Qt GUI, not in its public headers.
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
-
 namespace {
-
-QString &moduleDirectoryOverride()
-{
-    static QString directory;
-    return directory;
-}
-
-const QString moduleBaseName = QStringLiteral("varnelik-webengine");
 
 // From the window's first paint to the engine's warm-up.
 constexpr int warmUpDelayMs = 100;
-
-// The engine starts from the application's shared OpenGL context, even
-// though it draws in software here. Qt makes that context at start-up when
-// AA_ShareOpenGLContexts is set, which delays the window's first paint; the
-// program does not set it, and the context is made here instead, before
-// the engine is loaded, once the window is on screen.
-void makeSharedOpenGLContext()
-{
-    if (QOpenGLContext::globalShareContext())
-        return;
-    auto *context = new QOpenGLContext(QCoreApplication::instance());
-    context->create();
-    qt_gl_set_global_share_context(context);
-}
 
 } // namespace
 
@@ -101,19 +72,6 @@ void TWebBrowser::warmUp()
         m_view->warmUp();
 }
 
-QString TWebBrowser::moduleDirectory()
-{
-    if (!moduleDirectoryOverride().isEmpty())
-        return moduleDirectoryOverride();
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QStringLiteral(VARNELIK_MODULE_RELATIVE_DIR));
-}
-
-void TWebBrowser::setModuleDirectory(const QString &directory)
-{
-    moduleDirectoryOverride() = directory;
-}
-
 void TWebBrowser::setURL(const QString &url)
 {
     m_url = url;
@@ -146,18 +104,10 @@ bool TWebBrowser::ensureView()
 
 WebViewBackend *TWebBrowser::loadBackend()
 {
-    // The loader is never unloaded: the module's objects live until exit.
-    static QPluginLoader *loader = nullptr;
-    if (!loader) {
-        makeSharedOpenGLContext();
-        loader = new QPluginLoader(QDir(moduleDirectory()).filePath(moduleBaseName),
-                                   QCoreApplication::instance());
-    }
-    auto *backend = qobject_cast<WebViewBackend *>(loader->instance());
-    if (!backend) {
-        showProblem(tr("Не удалось загрузить модуль веб-просмотра:\n%1")
-                        .arg(loader->errorString()));
-    }
+    QString reason;
+    WebViewBackend *backend = EngineModule::backend(&reason);
+    if (!backend)
+        showProblem(tr("Не удалось загрузить модуль веб-просмотра:\n%1").arg(reason));
     return backend;
 }
 

@@ -4,13 +4,13 @@
 #include <QWidget>
 
 class QLabel;
-class QPluginLoader;
 class WebView;
 class WebViewBackend;
 
 // The web view control: shows the page at its URL. The browser engine is
 // not linked into the program; it lives in a module that this control
-// loads at run time, so the window comes up without waiting for the engine.
+// loads at run time (controls/EngineModule), so the window comes up
+// without waiting for the engine.
 // Once its window has been painted and the event loop is free, the control
 // warms the engine up (loads the module, makes the page view, starts its
 // render process on an empty document), so that the first page neither
@@ -39,11 +39,6 @@ public:
 
     // The engine's page view once it exists; for tests and benchmarks.
     QWidget *viewWidget() const;
-
-    // Where to look for the engine module. The default is fixed at build
-    // time relative to the program's own directory; tests point elsewhere.
-    static QString moduleDirectory();
-    static void setModuleDirectory(const QString &directory);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,6 +3,7 @@
 // opens in the same native window, with no way back to the warm-up page.
 
 #include "Unit2.h"
+#include "controls/EngineModule.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -70,7 +71,7 @@ private:
 
 void EngineWarmUpTest::initTestCase()
 {
-    TWebBrowser::setModuleDirectory(QStringLiteral(VARNELIK_MODULE_OUTPUT_DIR));
+    EngineModule::setDirectory(QStringLiteral(VARNELIK_MODULE_OUTPUT_DIR));
     QVERIFY(m_site.start());
 }
 

@@ -97,13 +97,15 @@ void LoadFeedbackTest::cleanup()
 
 QWidget *LoadFeedbackTest::progressBar() const
 {
-    return view() ? view()->findChild<QWidget *>(QStringLiteral("LoadProgressBar")) : nullptr;
+    // The bar floats over the view as its sibling.
+    return view() ? view()->parentWidget()->findChild<QWidget *>(QStringLiteral("LoadProgressBar"))
+                  : nullptr;
 }
 
 void LoadFeedbackTest::verifyNoTimerRuns() const
 {
     // Idle means idle: nothing of the view ticks between loads.
-    const QList<QTimer *> timers = view()->findChildren<QTimer *>();
+    const QList<QTimer *> timers = view()->parentWidget()->findChildren<QTimer *>();
     for (const QTimer *timer : timers)
         QVERIFY2(!timer->isActive(), qPrintable(timer->objectName()));
 }

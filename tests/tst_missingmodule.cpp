@@ -4,6 +4,7 @@
 
 #include "ReaderTestSupport.h"
 #include "Unit2.h"
+#include "controls/EngineModule.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -28,7 +29,7 @@ private:
 void MissingModuleTest::initTestCase()
 {
     QVERIFY(m_emptyDirectory.isValid());
-    TWebBrowser::setModuleDirectory(m_emptyDirectory.path());
+    EngineModule::setDirectory(m_emptyDirectory.path());
 }
 
 void MissingModuleTest::chapterOpensWithAMessageInPlaceOfThePage()

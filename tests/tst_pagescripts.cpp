@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -262,16 +264,22 @@ void PageScriptsTest::otherProgramLinks()
         QVERIFY(clickElement(QStringLiteral("link")));
 
     auto prompt = [this] {
-        return m_view->findChild<QMessageBox *>(QStringLiteral("externalLinkPrompt"));
+        return m_view->findChild<QDialog *>(QStringLiteral("externalLinkPrompt"));
     };
+    // The address as the prompt shows it, made readable (the subject decoded).
+    auto shownAddress = [&prompt] {
+        auto *address = prompt()->findChild<QPlainTextEdit *>(QStringLiteral("externalLinkAddress"));
+        return address ? address->toPlainText() : QString();
+    };
+    const QString readable = QUrl::fromPercentEncoding(QUrl(href).toEncoded());
     if (handedOver.isEmpty() && !readerAgrees) {
         // The reader is asked, says no, and nothing is handed over.
         QTRY_VERIFY_WITH_TIMEOUT(prompt() && prompt()->isVisible(), patientMs);
-        QVERIFY(prompt()->informativeText().contains(QUrl(href).toString(QUrl::FullyEncoded)));
+        QCOMPARE(shownAddress(), readable);
         QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("stayHere")), Qt::LeftButton);
     } else if (!handedOver.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(prompt() && prompt()->isVisible(), patientMs);
-        QCOMPARE(prompt()->informativeText(), QUrl(href).toString(QUrl::FullyEncoded));
+        QCOMPARE(shownAddress(), readable);
         QVERIFY(m_handedOver.isEmpty());
         QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("openElsewhere")),
                           Qt::LeftButton);

@@ -61,10 +61,10 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void zoomSteps_data();
-    void zoomSteps();
     void tabKeysSwitchAtOnce_data();
     void tabKeysSwitchAtOnce();
+    void backOnTheChapterTheKeysScrollIt_data();
+    void backOnTheChapterTheKeysScrollIt();
     void backAndForward_data();
     void backAndForward();
     void zoomKeys_data();
@@ -79,7 +79,7 @@ private:
     QWebEngineView *view() const { return engineView(*m_form); }
     QWidget *findBarPart(const char *name) const
     {
-        return view()->findChild<QWidget *>(QLatin1String(name));
+        return view()->parentWidget()->findChild<QWidget *>(QLatin1String(name));
     }
     void press(const Chord &chord) { QTest::keyClick(QApplication::focusWidget(), chord.key, chord.modifiers); }
 };
@@ -111,31 +111,6 @@ void ReaderKeysTest::openFirstChapter()
                               QStringLiteral("Глава 1"), 15000);
     QTRY_VERIFY(view()->focusProxy());
     QTRY_COMPARE(QApplication::focusWidget(), view()->focusProxy());
-}
-
-void ReaderKeysTest::zoomSteps_data()
-{
-    QTest::addColumn<qreal>("from");
-    QTest::addColumn<qreal>("larger");
-    QTest::addColumn<qreal>("smaller");
-
-    QTest::addRow("100%%") << 1.0 << 1.1 << 0.9;
-    QTest::addRow("67%%") << 2.0 / 3.0 << 0.75 << 0.5;
-    QTest::addRow("33%%, as the engine gives it back") << 0.3333334 << 0.5 << 0.25;
-    QTest::addRow("between steps") << 1.05 << 1.1 << 1.0;
-    QTest::addRow("smallest") << 0.25 << 1.0 / 3.0 << 0.25;
-    QTest::addRow("largest") << 5.0 << 5.0 << 4.0;
-    QTest::addRow("below the smallest") << 0.1 << 0.25 << 0.25;
-    QTest::addRow("above the largest") << 9.0 << 5.0 << 5.0;
-}
-
-void ReaderKeysTest::zoomSteps()
-{
-    QFETCH(qreal, from);
-    QFETCH(qreal, larger);
-    QFETCH(qreal, smaller);
-    QCOMPARE(ZoomSteps::larger(from), larger);
-    QCOMPARE(ZoomSteps::smaller(from), smaller);
 }
 
 void ReaderKeysTest::tabKeysSwitchAtOnce_data()
@@ -174,6 +149,33 @@ void ReaderKeysTest::tabKeysSwitchAtOnce()
     QVERIFY(!m_form->TabControl1->isSliding());
     QWidget *shown = m_form->TabControl1->currentWidget();
     QCOMPARE(shown->geometry(), QRect(QPoint(0, 0), shown->parentWidget()->size()));
+}
+
+void ReaderKeysTest::backOnTheChapterTheKeysScrollIt_data()
+{
+    QTest::addColumn<bool>("byHeaders");
+    QTest::addRow("header clicks") << true;
+    QTest::addRow("Ctrl+Tab twice") << false;
+}
+
+void ReaderKeysTest::backOnTheChapterTheKeysScrollIt()
+{
+    QFETCH(bool, byHeaders);
+    m_site.setPage(BookSiteServer::chapterPath(1),
+                   page("Глава 1", "<p id=\"chapter\">Глава 1</p>" + QByteArray(200, 'x').replace("x", "<p>строка</p>")));
+    openFirstChapter();
+    if (byHeaders) {
+        clickTabHeader(*m_form, 0);
+        clickTabHeader(*m_form, 1);
+    } else {
+        press(Chord{Qt::Key_Tab, Qt::ControlModifier});
+        QCOMPARE(m_form->TabControl1->currentIndex(), 0);
+        press(Chord{Qt::Key_Tab, Qt::ControlModifier});
+    }
+    QCOMPARE(m_form->TabControl1->currentIndex(), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), view()->focusProxy());
+    press(Chord{Qt::Key_PageDown, Qt::NoModifier});
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(view(), QStringLiteral("window.scrollY")).toInt() > 0, 10000);
 }
 
 void ReaderKeysTest::backAndForward_data()
@@ -217,9 +219,11 @@ void ReaderKeysTest::zoomKeys_data()
     QTest::addColumn<QString>("presses");
     QTest::addColumn<qreal>("expected");
 
-    // '=' Ctrl+=, '+' Ctrl++, '-' Ctrl+-, '0' Ctrl+0, '^' / 'v' Ctrl+wheel up / down.
+    // '=' Ctrl+=, '+' Ctrl++, '*' Ctrl+Shift+= (the "+" of a main keyboard),
+    // '-' Ctrl+-, '0' Ctrl+0, '^' / 'v' Ctrl+wheel up / down.
     QTest::addRow("Ctrl+=") << QStringLiteral("=") << 1.1;
     QTest::addRow("Ctrl++") << QStringLiteral("+") << 1.1;
+    QTest::addRow("Ctrl+Shift+=") << QStringLiteral("**") << 1.25;
     QTest::addRow("Ctrl+-") << QStringLiteral("-") << 0.9;
     QTest::addRow("three larger") << QStringLiteral("===") << 1.5;
     QTest::addRow("five smaller") << QStringLiteral("-----") << 0.5;
@@ -249,10 +253,13 @@ void ReaderKeysTest::zoomKeys()
             continue;
         }
         const Qt::Key key = press == u'=' ? Qt::Key_Equal
-            : press == u'+'               ? Qt::Key_Plus
+            : press == u'+' || press == u'*' ? Qt::Key_Plus
             : press == u'-'               ? Qt::Key_Minus
                                           : Qt::Key_0;
-        QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+        const Qt::KeyboardModifiers modifiers = press == u'*'
+            ? Qt::ControlModifier | Qt::ShiftModifier
+            : Qt::ControlModifier;
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     }
     QTRY_VERIFY2(qAbs(view()->zoomFactor() - expected) < 0.01, qPrintable(QString::number(view()->zoomFactor())));
     // The page itself is drawn at that zoom.

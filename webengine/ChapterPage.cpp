@@ -31,6 +31,30 @@ bool isLeavePageQuestion(const QString &message)
             "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 
+FailurePage::ErrorDomain errorDomain(const QWebEngineLoadingInfo &info)
+{
+    using Domain = FailurePage::ErrorDomain;
+    switch (info.errorDomain()) {
+    case QWebEngineLoadingInfo::NoErrorDomain:
+        return Domain::None;
+    case QWebEngineLoadingInfo::InternalErrorDomain:
+        return Domain::Internal;
+    case QWebEngineLoadingInfo::ConnectionErrorDomain:
+        return Domain::Connection;
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+        return Domain::Certificate;
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+        return Domain::Http;
+    case QWebEngineLoadingInfo::FtpErrorDomain:
+        return Domain::Ftp;
+    case QWebEngineLoadingInfo::DnsErrorDomain:
+        return Domain::Dns;
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+        return Domain::HttpStatusCode;
+    }
+    return Domain::Internal;
+}
+
 } // namespace
 
 ChapterPage::ChapterPage(QWebEngineProfile *profile, QObject *parent)
@@ -117,17 +141,12 @@ QWebEnginePage *ChapterPage::createWindow(WebWindowType)
 
 bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool)
 {
-    switch (NavigationPolicy::decide(url, type)) {
+    switch (NavigationPolicy::decide(url, type == NavigationTypeLinkClicked, m_hoveredLink)) {
     case NavigationPolicy::Decision::Follow:
         return true;
     case NavigationPolicy::Decision::Refuse:
         return false;
     case NavigationPolicy::Decision::OfferHandOver:
-        // The engine asks only after a click, but a click may also run a
-        // script or follow a link that redirects. Only the address of the
-        // link under the reader's pointer is offered.
-        if (url.toString(QUrl::FullyEncoded) != m_hoveredLink.toString(QUrl::FullyEncoded))
-            return false;
         // The engine would start the other program itself when this returns
         // true; instead the reader is asked first, once this call is over.
         QMetaObject::invokeMethod(
@@ -162,7 +181,7 @@ QStringList ChapterPage::chooseFiles(FileSelectionMode, const QStringList &, con
 
 void ChapterPage::showFailure(const QUrl &url, const QString &reason)
 {
-    setHtml(FailurePage::html(url, reason), url);
+    setHtml(FailurePage::html(url, reason, m_failureColours), url);
 }
 
 void ChapterPage::onLoadingChanged(const QWebEngineLoadingInfo &info)
@@ -208,7 +227,8 @@ void ChapterPage::onLoadFailed(const QWebEngineLoadingInfo &info)
     }
 
     const QUrl url = info.url();
-    const QString reason = FailurePage::reason(info);
+    const QString reason =
+        FailurePage::reason(errorDomain(info), info.errorCode(), info.errorString());
     if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {
         showFailure(url, reason);
         return;

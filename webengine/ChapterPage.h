@@ -1,5 +1,7 @@
 #pragma once
 
+#include "webengine/FailurePage.h"
+
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -34,6 +36,9 @@ public:
     // next chapter then leaves no way back to it.
     void warmUp();
 
+    // The colours of the failure page: the view's palette, made readable.
+    void setFailureColours(const FailurePage::Colours &colours) { m_failureColours = colours; }
+
     int stallTimeout() const { return m_stallTimer.interval(); }
     void setStallTimeout(int milliseconds) { m_stallTimer.setInterval(milliseconds); }
 
@@ -67,4 +72,5 @@ private:
     // The empty warm-up document is still in the history.
     bool m_forgetWarmUp = false;
     QTimer m_stallTimer;
+    FailurePage::Colours m_failureColours;
 };

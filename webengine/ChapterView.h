@@ -2,6 +2,7 @@
 
 #include "controls/WebViewBackend.h"
 
+#include <QTimer>
 #include <QWebEngineView>
 
 class ChapterPage;
@@ -24,10 +25,21 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void childEvent(QChildEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showWindowColourBeforePaint();
+    void tellFocusInDocument();
 
     ChapterPage *m_page;
     bool m_focusWhenShown = false;
+    // A chapter has been asked for: the view is worth the keyboard.
+    bool m_hasChapter = false;
+    // After a load, for a screen reader: until the page's document bears the
+    // page's title, at most documentWaitSteps times.
+    static constexpr int documentWaitStepMs = 100;
+    static constexpr int documentWaitSteps = 30;
+    QTimer m_documentWait;
+    int m_documentWaitSteps = 0;
 };

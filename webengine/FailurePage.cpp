@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QUrl>
-#include <QWebEngineLoadingInfo>
 
 namespace FailurePage {
 
@@ -52,15 +51,15 @@ QString connectionReason(int code)
 
 } // namespace
 
-QString reason(const QWebEngineLoadingInfo &info)
+QString reason(ErrorDomain domain, int code, const QString &errorString)
 {
-    switch (info.errorDomain()) {
-    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
-        return tr("сервер книги ответил ошибкой HTTP %1").arg(info.errorCode());
-    case QWebEngineLoadingInfo::ConnectionErrorDomain:
-    case QWebEngineLoadingInfo::HttpErrorDomain:
-    case QWebEngineLoadingInfo::DnsErrorDomain: {
-        const QString known = connectionReason(info.errorCode());
+    switch (domain) {
+    case ErrorDomain::HttpStatusCode:
+        return tr("сервер книги ответил ошибкой HTTP %1").arg(code);
+    case ErrorDomain::Connection:
+    case ErrorDomain::Http:
+    case ErrorDomain::Dns: {
+        const QString known = connectionReason(code);
         if (!known.isEmpty())
             return known;
         break;
@@ -68,10 +67,31 @@ QString reason(const QWebEngineLoadingInfo &info)
     default:
         break;
     }
-    return tr("ошибка загрузки %1 (%2)").arg(info.errorCode()).arg(info.errorString());
+    return tr("ошибка загрузки %1 (%2)").arg(code).arg(errorString);
 }
 
-QString html(const QUrl &url, const QString &reason)
+namespace {
+
+// CSS for the colours that are given (colour names of the reader's own).
+QString colourRules(const Colours &colours)
+{
+    QString rules;
+    if (!colours.text.isEmpty() || !colours.background.isEmpty()) {
+        rules += QStringLiteral("html,body{");
+        if (!colours.text.isEmpty())
+            rules += QStringLiteral("color:%1;").arg(colours.text);
+        if (!colours.background.isEmpty())
+            rules += QStringLiteral("background:%1;").arg(colours.background);
+        rules += QLatin1Char('}');
+    }
+    if (!colours.link.isEmpty())
+        rules += QStringLiteral("a,a:visited{color:%1}").arg(colours.link);
+    return rules;
+}
+
+} // namespace
+
+QString html(const QUrl &url, const QString &reason, const Colours &colours)
 {
     const QString address = url.toDisplayString().toHtmlEscaped();
     const QString href = QString::fromUtf8(url.toEncoded()).toHtmlEscaped();
@@ -79,13 +99,13 @@ QString html(const QUrl &url, const QString &reason)
                "<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
                "<title>Глава не загружена</title>"
                "<style>body{font-family:sans-serif;margin:2em;line-height:1.4}"
-               "code{word-break:break-all}</style></head><body>"
+               "code{word-break:break-all}%4</style></head><body>"
                "<h1>Не удалось загрузить главу</h1>"
                "<p>Адрес: <code id=\"address\">%1</code></p>"
                "<p>Причина: <span id=\"reason\">%2</span>.</p>"
                "<p><a id=\"retry\" href=\"%3\">Попробовать снова</a></p>"
                "</body></html>")
-        .arg(address, reason.toHtmlEscaped(), href);
+        .arg(address, reason.toHtmlEscaped(), href, colourRules(colours));
 }
 
 } // namespace FailurePage

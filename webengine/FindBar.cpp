@@ -1,5 +1,6 @@
 #include "webengine/FindBar.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,8 +43,9 @@ FindBar::FindBar(QWebEnginePage *page, QWidget *view)
     m_text->setPlaceholderText(tr("Найти"));
     m_text->setAccessibleName(tr("Найти"));
     m_text->setClearButtonEnabled(true);
+    // The count is read out as what it says ("Совпадение 2 из 3"): its
+    // accessible name is its text, and it changes with it.
     m_matches->setObjectName(QStringLiteral("FindMatches"));
-    m_matches->setAccessibleName(tr("Совпадения"));
     m_previous->setObjectName(QStringLiteral("FindPrevious"));
     m_next->setObjectName(QStringLiteral("FindNext"));
     m_close->setObjectName(QStringLiteral("FindClose"));
@@ -93,7 +95,7 @@ void FindBar::close()
         return;
     // An empty search ends finding and keeps the last match selected.
     m_page->findText(QString());
-    m_matches->clear();
+    showMatches(QString());
     const bool hadKeyboard = isAncestorOf(focusWidget()) || m_text->hasFocus();
     hide();
     if (hadKeyboard)
@@ -123,7 +125,7 @@ void FindBar::find(const QString &text, bool backward)
 {
     if (text.isEmpty()) {
         m_page->findText(QString());
-        m_matches->clear();
+        showMatches(QString());
         return;
     }
     m_page->findText(text, backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
@@ -132,19 +134,32 @@ void FindBar::find(const QString &text, bool backward)
 void FindBar::showResult(const QWebEngineFindTextResult &result)
 {
     if (isHidden() || m_text->text().isEmpty()) {
-        m_matches->clear();
+        showMatches(QString());
         return;
     }
     if (result.numberOfMatches() == 0)
-        m_matches->setText(tr("Не найдено"));
+        showMatches(tr("Не найдено"));
     else
-        m_matches->setText(tr("Совпадение %1 из %2").arg(result.activeMatch()).arg(result.numberOfMatches()));
+        showMatches(tr("Совпадение %1 из %2").arg(result.activeMatch()).arg(result.numberOfMatches()));
+}
+
+void FindBar::showMatches(const QString &text)
+{
+    if (m_matches->text() == text)
+        return;
+    m_matches->setText(text);
+    // The keyboard stays in the field while the count changes: the field
+    // describes itself by the count, and both tell a screen reader of the
+    // change, so the listener hears it without leaving the field.
+    m_text->setAccessibleDescription(text);
+    QAccessibleEvent nameChanged(m_matches, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&nameChanged);
 }
 
 void FindBar::onLoadFinished(bool ok)
 {
     // A new page has new matches: search it again if the bar is open.
-    m_matches->clear();
+    showMatches(QString());
     if (ok && isVisible() && !m_text->text().isEmpty())
         find(m_text->text(), false);
 }

@@ -29,6 +29,7 @@ private:
     void step(bool backward);
     void find(const QString &text, bool backward);
     void showResult(const QWebEngineFindTextResult &result);
+    void showMatches(const QString &text);
     void onLoadFinished(bool ok);
 
     QWebEnginePage *m_page;

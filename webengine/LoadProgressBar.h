@@ -4,12 +4,14 @@
 
 #include <QTimer>
 
+class QProgressBar;
 class QWebEnginePage;
 
 // A thin bar over the top edge of the page that shows how far a load has
 // got. It appears only once a load has run for longer than showDelayMs, so
 // quick loads never flicker, and goes as soon as the load ends, however it
-// ends. Between loads no timer runs.
+// ends. Between loads no timer runs. Inside it is a progress bar, so a
+// screen reader finds it as one and hears its value.
 class LoadProgressBar : public ViewOverlay
 {
     Q_OBJECT
@@ -21,10 +23,7 @@ public:
     LoadProgressBar(QWebEnginePage *page, QWidget *view);
 
     QSize sizeHint() const override { return {0, thickness}; }
-    int progress() const { return m_progress; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    int progress() const;
 
 private:
     void onLoadStarted();
@@ -32,5 +31,5 @@ private:
     void onLoadFinished();
 
     QTimer *m_showDelay;
-    int m_progress = 0;
+    QProgressBar *m_bar;
 };

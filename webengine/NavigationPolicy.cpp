@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <initializer_list>
+
 namespace NavigationPolicy {
 
 namespace {
@@ -22,7 +24,7 @@ bool isWebAddress(const QUrl &url)
     return isOneOf(url.scheme(), {"http", "https"});
 }
 
-Decision decide(const QUrl &url, QWebEnginePage::NavigationType type)
+Decision decide(const QUrl &url, bool clickedLink, const QUrl &linkUnderPointer)
 {
     const QString scheme = url.scheme();
     if (isWebAddress(url))
@@ -36,9 +38,13 @@ Decision decide(const QUrl &url, QWebEnginePage::NavigationType type)
         return Decision::Refuse;
     }
     // Typed, reloaded, submitted or from history: not a link being followed.
-    // (A redirect after a click still comes as a clicked link; ChapterPage
-    // checks that the address is the link under the pointer.)
-    if (type != QWebEnginePage::NavigationTypeLinkClicked)
+    if (!clickedLink)
+        return Decision::Refuse;
+    // The engine asks only after a click, but a click may also run a script
+    // or follow a link that redirects (a redirect after a click still comes
+    // as a clicked link). Only the address of the link under the reader's
+    // pointer is offered.
+    if (url.toString(QUrl::FullyEncoded) != linkUnderPointer.toString(QUrl::FullyEncoded))
         return Decision::Refuse;
     return Decision::OfferHandOver;
 }

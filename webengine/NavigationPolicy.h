@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QWebEnginePage>
-
 class QUrl;
 
 // Which addresses a chapter page may lead the view to. Chapter pages come
@@ -13,7 +11,8 @@ class QUrl;
 // - local and engine-internal addresses (file:, qrc:, chrome:, view-source:,
 //   ...) are never shown;
 // - anything else (mailto:, tel:, custom schemes) belongs to another program
-//   and may be offered to it, but only for a link the reader clicked.
+//   and may be offered to it, but only for a link the reader clicked, and
+//   only if it is the address of the link under the reader's pointer.
 namespace NavigationPolicy {
 
 enum class Decision {
@@ -22,7 +21,9 @@ enum class Decision {
     OfferHandOver,
 };
 
-Decision decide(const QUrl &url, QWebEnginePage::NavigationType type);
+// clickedLink: the engine reports the navigation as a clicked link.
+// linkUnderPointer: the link the page last reported under the pointer.
+Decision decide(const QUrl &url, bool clickedLink, const QUrl &linkUnderPointer);
 
 bool isWebAddress(const QUrl &url);
 

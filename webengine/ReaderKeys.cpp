@@ -26,7 +26,10 @@ void bind(QWebEngineView *view, const QList<QKeySequence> &keys, Action action)
 
 void install(QWebEngineView *view, FindBar *findBar)
 {
+    // On a main keyboard "+" is Shift+=: Ctrl+Shift+= arrives as Ctrl+Shift
+    // with the "+" key, which Ctrl++ alone does not match.
     bind(view, {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal)},
          [view] { view->setZoomFactor(ZoomSteps::larger(view->zoomFactor())); });
     bind(view, {QKeySequence(Qt::CTRL | Qt::Key_Minus)},

@@ -3,8 +3,9 @@
 #include <QEvent>
 
 ViewOverlay::ViewOverlay(Edge edge, QWidget *view)
-    : QWidget(view)
+    : QWidget(view->parentWidget())
     , m_edge(edge)
+    , m_view(view)
 {
     hide();
     view->installEventFilter(this);
@@ -12,27 +13,17 @@ ViewOverlay::ViewOverlay(Edge edge, QWidget *view)
 
 void ViewOverlay::place()
 {
-    const QWidget *view = parentWidget();
-    const int height = qMin(sizeHint().height(), view->height());
-    const int top = m_edge == Edge::Top ? 0 : view->height() - height;
-    setGeometry(0, top, view->width(), height);
+    const QRect area = m_view->geometry();
+    const int height = qMin(sizeHint().height(), area.height());
+    const int top = m_edge == Edge::Top ? area.top() : area.bottom() + 1 - height;
+    setGeometry(area.left(), top, area.width(), height);
 }
 
 bool ViewOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget()) {
-        switch (event->type()) {
-        case QEvent::Resize:
-            if (isVisible())
-                place();
-            break;
-        case QEvent::ChildAdded:
-        case QEvent::ChildPolished:
-            raise();
-            break;
-        default:
-            break;
-        }
+    if (watched == m_view && isVisible()
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        place();
     }
     return QWidget::eventFilter(watched, event);
 }

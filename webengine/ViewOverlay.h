@@ -3,9 +3,10 @@
 #include <QWidget>
 
 // A strip that floats over one edge of the web view, across its full width,
-// without taking any room from the page. The engine puts its own render
-// widget into the view when a page first shows, and again when a page goes
-// to a new render process; the strip raises itself above each newcomer.
+// without taking any room from the page. It is a sibling of the view, on top
+// of it, rather than a child: the view's accessible object lists only the
+// page's document, so a child of the view would be out of reach of a
+// screen reader.
 class ViewOverlay : public QWidget
 {
     Q_OBJECT
@@ -24,4 +25,5 @@ protected:
 
 private:
     const Edge m_edge;
+    QWidget *const m_view;
 };

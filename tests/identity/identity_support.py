@@ -1,12 +1,13 @@
-"""Shared by the identity tests: where the project is, running tools, and
-reading back Windows resources and icons.
+"""Shared by the identity tests and the Windows checks: where the project is,
+what the build says about the program, running tools, and reading icons.
 
 Each test script is run by CTest as
-    python3 test_x.py --source-dir DIR --build-dir DIR --install-libdir DIR
-                      [--staging-dir DIR] [unittest options]
+    python3 test_x.py --source-dir DIR --build-dir DIR
+                      [--staging-dir DIR] [--windows-layout-dir DIR] [unittest options]
 """
 
 import argparse
+import json
 import os
 import shutil
 import struct
@@ -14,30 +15,43 @@ import subprocess
 import sys
 import unittest
 
-APP_ID = "org.varnelik.Varnelik"
-PRODUCT_NAME = "Varnelik"
-VERSION = "1.0.0.0"
-THEME_ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+# Filled in by main() from generated/identity.json, which CMake writes from
+# cmake/Identity.cmake and cmake/EngineModule.cmake: the values live there.
+APP_ID = None
+PRODUCT_NAME = None
+VERSION = None
+PACKAGE_NAME = None
+THEME_ICON_SIZES = ()
+build_facts = {}
 
 source_dir = None
 build_dir = None
-install_libdir = None
 staging_dir = None
+windows_layout_dir = None
 
 
 def main():
-    """Takes the project's directories off the command line, then runs unittest."""
-    global source_dir, build_dir, install_libdir, staging_dir
+    """Takes the project's directories off the command line, reads what the
+    build says about the program, then runs unittest."""
+    global source_dir, build_dir, staging_dir, windows_layout_dir
+    global APP_ID, PRODUCT_NAME, VERSION, PACKAGE_NAME, THEME_ICON_SIZES, build_facts
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--build-dir", required=True)
-    parser.add_argument("--install-libdir", required=True)
     parser.add_argument("--staging-dir")
+    parser.add_argument("--windows-layout-dir")
     known, rest = parser.parse_known_args()
     source_dir = os.path.abspath(known.source_dir)
     build_dir = os.path.abspath(known.build_dir)
-    install_libdir = known.install_libdir
     staging_dir = known.staging_dir and os.path.abspath(known.staging_dir)
+    windows_layout_dir = known.windows_layout_dir and os.path.abspath(known.windows_layout_dir)
+    with open(generated_path("identity.json"), encoding="utf-8") as stream:
+        build_facts = json.load(stream)
+    APP_ID = build_facts["app_id"]
+    PRODUCT_NAME = build_facts["product_name"]
+    VERSION = build_facts["version"]
+    PACKAGE_NAME = build_facts["package_name"]
+    THEME_ICON_SIZES = tuple(build_facts["icon_sizes"])
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
@@ -79,8 +93,10 @@ INSTALL_PREFIX = "/usr"
 def installed_files():
     """Every file the install rules lay out, relative to the prefix."""
     files = {
-        "bin/Varnelik",
-        f"{install_libdir}/varnelik/libvarnelik-webengine.so",
+        f"{build_facts['install_bindir']}/{build_facts['program_file_name']}",
+        f"{build_facts['module_install_dir']}/{build_facts['module_file_name']}",
+        f"share/doc/{PACKAGE_NAME}/copyright",
+        f"share/doc/{PACKAGE_NAME}/changelog.gz",
         f"share/applications/{APP_ID}.desktop",
         f"share/metainfo/{APP_ID}.metainfo.xml",
         f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
@@ -93,119 +109,6 @@ def installed_files():
 def staged_prefix():
     """Where the staged install (the identity_install test) put the prefix."""
     return os.path.join(staging_dir, INSTALL_PREFIX.lstrip("/"))
-
-
-# --- Windows resources, as a resource compiler writes them into an object ---
-
-RT_ICON = 3
-RT_GROUP_ICON = 14
-RT_VERSION = 16
-RT_MANIFEST = 24
-
-
-def _align4(offset):
-    return (offset + 3) & ~3
-
-
-class Resource:
-    def __init__(self, type_, name, language, data):
-        self.type = type_
-        self.name = name
-        self.language = language
-        self.data = data
-
-
-IMAGE_FILE_MACHINE_AMD64 = 0x8664
-
-
-def coff_sections(data):
-    """The machine type of a COFF object file and its sections, {name: bytes}."""
-    machine, section_count, _time, _symbols, _symbol_count, optional_size, _flags = \
-        struct.unpack_from("<HHIIIHH", data, 0)
-    sections = {}
-    table = 20 + optional_size
-    for index in range(section_count):
-        header = data[table + 40 * index:table + 40 * (index + 1)]
-        name = header[:8].rstrip(b"\0").decode("ascii")
-        raw_size, raw_pointer = struct.unpack_from("<II", header, 16)
-        sections[name] = data[raw_pointer:raw_pointer + raw_size]
-    return machine, sections
-
-
-def parse_rsrc(section):
-    """All resources of a .rsrc section: its directory tree has the levels
-    type, name, language, then a data entry. In an object file the data
-    offsets are relative to the section, which the linker relocates."""
-
-    def entries(offset):
-        named, numbered = struct.unpack_from("<HH", section, offset + 12)
-        for index in range(named + numbered):
-            key, target = struct.unpack_from("<II", section, offset + 16 + 8 * index)
-            if key & 0x80000000:
-                (length,) = struct.unpack_from("<H", section, key & 0x7FFFFFFF)
-                start = (key & 0x7FFFFFFF) + 2
-                key = section[start:start + 2 * length].decode("utf-16-le")
-            yield key, target
-
-    resources = []
-    for type_, names in entries(0):
-        for name, languages in entries(names & 0x7FFFFFFF):
-            for language, leaf in entries(languages & 0x7FFFFFFF):
-                data_offset, size, _code_page, _reserved = struct.unpack_from("<IIII", section, leaf)
-                resources.append(Resource(type_, name, language,
-                                          section[data_offset:data_offset + size]))
-    return resources
-
-
-class VersionNode:
-    """One node of a VS_VERSIONINFO tree: key, value (bytes) and children."""
-
-    def __init__(self, key, value_type, value, children):
-        self.key = key
-        self.value_type = value_type
-        self.value = value
-        self.children = children
-
-    def child(self, key):
-        for node in self.children:
-            if node.key == key:
-                return node
-        raise KeyError(key)
-
-    def text(self):
-        """The value of a string node (wType 1), without its terminating zero."""
-        return self.value.decode("utf-16-le").rstrip("\0")
-
-
-def parse_version_node(data, offset=0):
-    length, value_length, value_type = struct.unpack_from("<HHH", data, offset)
-    end = offset + length
-    key_start = offset + 6
-    key_end = key_start
-    while struct.unpack_from("<H", data, key_end)[0] != 0:
-        key_end += 2
-    key = data[key_start:key_end].decode("utf-16-le")
-    position = _align4(key_end + 2)
-    # For text values wValueLength counts 16-bit characters, for binary ones bytes.
-    value_bytes = value_length * 2 if value_type == 1 else value_length
-    value = data[position:position + value_bytes]
-    position = _align4(position + value_bytes)
-    children = []
-    while position < end:
-        child, position = parse_version_node(data, position)
-        children.append(child)
-        position = _align4(position)
-    return VersionNode(key, value_type, value, children), end
-
-
-VS_FIXEDFILEINFO_FIELDS = (
-    "signature", "struc_version", "file_version_ms", "file_version_ls",
-    "product_version_ms", "product_version_ls", "file_flags_mask", "file_flags",
-    "file_os", "file_type", "file_subtype", "file_date_ms", "file_date_ls")
-
-
-def parse_fixed_file_info(value):
-    return dict(zip(VS_FIXEDFILEINFO_FIELDS, struct.unpack("<13I", value)))
 
 
 # --- Icons --------------------------------------------------------------------

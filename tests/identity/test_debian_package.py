@@ -1,6 +1,8 @@
 """cpack -G DEB builds a package that holds the installed files, depends on
-the libraries the program and its module link, and says who made it."""
+the libraries the program and its module link, says who made it, and passes
+lintian without errors."""
 
+import gzip
 import os
 import re
 import tempfile
@@ -19,7 +21,7 @@ class DebianPackageTest(unittest.TestCase):
                              "-B", cls._directory.name])
         architecture = support.run_checked(["dpkg", "--print-architecture"]).stdout.strip()
         cls.package = os.path.join(cls._directory.name,
-                                   f"varnelik_{support.VERSION}_{architecture}.deb")
+                                   f"{support.PACKAGE_NAME}_{support.VERSION}_{architecture}.deb")
         cls.architecture = architecture
 
     @classmethod
@@ -39,7 +41,7 @@ class DebianPackageTest(unittest.TestCase):
 
     def test_control_fields(self):
         expected = {
-            "Package": "varnelik",
+            "Package": support.PACKAGE_NAME,
             "Version": support.VERSION,
             "Section": "education",
             "Priority": "optional",
@@ -59,6 +61,27 @@ class DebianPackageTest(unittest.TestCase):
                         "libqt6webenginewidgets6"):
             with self.subTest(package=package):
                 self.assertIn(package, depends)
+
+    def test_lintian_finds_no_error(self):
+        lintian = support.require_tool("lintian")
+        result = support.run([lintian, "--no-cfg", "--fail-on", "error", self.package])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertNotRegex(result.stdout, r"(?m)^E: ")
+
+    def test_ships_copyright_and_changelog_and_stripped_binaries(self):
+        with tempfile.TemporaryDirectory() as unpacked:
+            support.run_checked(["dpkg-deb", "--extract", self.package, unpacked])
+            documents = os.path.join(unpacked, "usr", "share", "doc", support.PACKAGE_NAME)
+            with open(os.path.join(documents, "copyright"), encoding="utf-8") as stream:
+                self.assertIn("no licence of its own yet", stream.read())
+            with gzip.open(os.path.join(documents, "changelog.gz"), "rt", encoding="utf-8") as stream:
+                self.assertTrue(stream.readline().startswith(
+                    f"{support.PACKAGE_NAME} ({support.VERSION}) "))
+            for name in (f"{support.build_facts['install_bindir']}/{support.build_facts['program_file_name']}",
+                         f"{support.build_facts['module_install_dir']}/{support.build_facts['module_file_name']}"):
+                with self.subTest(binary=name):
+                    sections = support.run_checked(["objdump", "-h", os.path.join(unpacked, "usr", name)])
+                    self.assertNotIn(".debug_info", sections.stdout)
 
 
 if __name__ == "__main__":

@@ -44,11 +44,11 @@ class DesktopEntryTest(unittest.TestCase):
     def test_launches_the_installed_program_with_its_icon(self):
         expected = {
             "Type": "Application",
-            "Exec": "Varnelik",
+            "Exec": support.build_facts["program_file_name"],
             "Icon": support.APP_ID,
             "Terminal": "false",
             # The window's WM_CLASS, so that docks match the window to the entry.
-            "StartupWMClass": "Varnelik",
+            "StartupWMClass": support.PRODUCT_NAME,
         }
         for key, value in expected.items():
             with self.subTest(key=key):
@@ -75,7 +75,7 @@ class MetainfoTest(unittest.TestCase):
         self.assertEqual(self.root.findtext("id"), support.APP_ID)
         self.assertEqual(self.root.findtext("launchable[@type='desktop-id']"),
                          f"{support.APP_ID}.desktop")
-        self.assertEqual(self.root.findtext("provides/binary"), "Varnelik")
+        self.assertEqual(self.root.findtext("provides/binary"), support.build_facts["program_file_name"])
 
     def test_name_and_summary_in_english_and_russian(self):
         for element in ("name", "summary"):

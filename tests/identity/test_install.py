@@ -1,6 +1,6 @@
 """cmake --install into a staging directory (DESTDIR) lays out the program,
-its web engine module, the desktop entry, the metainfo and the theme icons,
-and nothing else. The staged tree is kept for identity_installed_program."""
+its web engine module, the desktop entry, the metainfo, the theme icons and
+the package's copyright and changelog, and nothing else. The staged tree is kept for identity_installed_program."""
 
 import filecmp
 import os
@@ -34,7 +34,8 @@ class InstallTest(unittest.TestCase):
                           for name in support.installed_files()})
 
     def test_program_is_executable(self):
-        mode = os.stat(os.path.join(self.prefix, "bin", "Varnelik")).st_mode
+        mode = os.stat(os.path.join(self.prefix, support.build_facts["install_bindir"],
+                                    support.build_facts["program_file_name"])).st_mode
         self.assertTrue(mode & stat.S_IXOTH)
 
     def test_installed_data_files_are_the_sources(self):

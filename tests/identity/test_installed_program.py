@@ -37,8 +37,8 @@ def icon_sizes(cardinals):
 
 
 class InstalledProgramTest(unittest.TestCase):
-    """One run of the program for all cases; unittest runs them by name, so the
-    test_1_ cases look at the open window before test_2_ closes it."""
+    """One run of the program for all cases. What the window shows is read
+    while it is open, before any case runs, so the cases hold in any order."""
 
     @classmethod
     def setUpClass(cls):
@@ -46,7 +46,8 @@ class InstalledProgramTest(unittest.TestCase):
             raise AssertionError("needs an X server: source scripts/xserver.sh; start_x_server")
         cls.wmctrl = support.require_tool("wmctrl")
         cls.xprop = support.require_tool("xprop")
-        program = os.path.join(support.staged_prefix(), "bin", "Varnelik")
+        program = os.path.join(support.staged_prefix(), support.build_facts["install_bindir"],
+                               support.build_facts["program_file_name"])
         environment = dict(os.environ)
         if os.geteuid() == 0:
             # Chromium refuses its sandbox as root; only this test switches it off.
@@ -59,6 +60,8 @@ class InstalledProgramTest(unittest.TestCase):
             cls.process.kill()
             output, _ = cls.process.communicate()
             raise AssertionError(f"no window Form2 appeared; the program said:\n{output}")
+        cls.icon_property = cls.property_of("_NET_WM_ICON")
+        cls.class_property = cls.property_of("WM_CLASS", "8s")
 
     @classmethod
     def tearDownClass(cls):
@@ -79,20 +82,21 @@ class InstalledProgramTest(unittest.TestCase):
                 return window
         return None
 
-    def property_of(self, name, format_="32c"):
-        result = support.run_checked([self.xprop, "-id", self.window, "-notype", format_, name])
+    @classmethod
+    def property_of(cls, name, format_="32c"):
+        result = support.run_checked([cls.xprop, "-id", cls.window, "-notype", format_, name])
         return result.stdout.split("=", 1)[1].strip() if "=" in result.stdout else ""
 
-    def test_1_window_carries_the_program_icon_in_every_size(self):
-        cardinals = [int(value) for value in self.property_of("_NET_WM_ICON").split(",")]
+    def test_window_carries_the_program_icon_in_every_size(self):
+        cardinals = [int(value) for value in self.icon_property.split(",")]
         self.assertEqual(sorted(icon_sizes(cardinals)),
                          [(size, size) for size in support.THEME_ICON_SIZES])
 
-    def test_1_window_class_matches_the_desktop_entry(self):
+    def test_window_class_matches_the_desktop_entry(self):
         # The desktop entry's StartupWMClass names this class.
-        self.assertEqual(self.property_of("WM_CLASS", "8s"), '"Varnelik", "Varnelik"')
+        self.assertEqual(self.class_property, f'"{support.PRODUCT_NAME}", "{support.PRODUCT_NAME}"')
 
-    def test_2_closing_the_window_ends_the_program_with_exit_code_0(self):
+    def test_closing_the_window_ends_the_program_with_exit_code_0(self):
         support.run_checked([self.wmctrl, "-i", "-c", self.window])
         try:
             self.process.wait(timeout=EXIT_TIMEOUT_SECONDS)

@@ -1,103 +1,109 @@
-"""The generated Windows resource script compiles with the MinGW resource
-compiler, and the object it compiles to, read back, carries Varnelik's
-version block, icon and manifest."""
+"""The Windows program carries Varnelik's version block, icon and manifest.
+Read back with pefile from layout_probe.exe, which the Windows layout check
+links from the project's generated resource script by the project's own rules
+for a MinGW build (tests/windows/layout); and from the same script linked
+without the manifest, as an MSVC build compiles it."""
 
+import json
 import os
-import struct
 import tempfile
 import unittest
 
-import identity_support as support
-from identity_support import RT_GROUP_ICON, RT_ICON, RT_MANIFEST, RT_VERSION
+import pefile
 
-WINDRES = "x86_64-w64-mingw32-windres"
+import identity_support as support
+
 US_ENGLISH = 0x0409
 CODE_PAGE_1252 = 1252
 VS_FFI_SIGNATURE = 0xFEEF04BD
 VOS_NT_WINDOWS32 = 0x00040004
 VFT_APP = 0x00000001
+IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
+ICON_GROUP_NAME = "IDI_ICON1"
+RT = pefile.RESOURCE_TYPE
 
 
-class CompiledResource:
-    """Compiles Varnelik.rc to a COFF object, as a MinGW build links it, and
-    reads back the resources in its .rsrc section."""
+def layout_program():
+    with open(os.path.join(support.windows_layout_dir, "build", "layout.json"), encoding="utf-8") as stream:
+        layout = json.load(stream)
+    return os.path.join(support.windows_layout_dir, "install", layout["install_bindir"],
+                        layout["program_file_name"])
 
-    def __init__(self, embed_manifest):
-        windres = support.require_tool(WINDRES)
-        with tempfile.TemporaryDirectory() as directory:
-            object_file = os.path.join(directory, "Varnelik.rc.o")
-            # windres's default preprocessor is the MinGW gcc, which the resource
-            # compiler package does not bring; the host's cpp does the same here.
-            defines = ["-DVARNELIK_EMBED_MANIFEST"] if embed_manifest else []
-            support.run_checked([
-                windres, "--preprocessor=cpp", "--preprocessor-arg=-DRC_INVOKED", *defines,
-                "--input", support.generated_path("Varnelik.rc"),
-                "--output-format=coff", "--output", object_file])
-            with open(object_file, "rb") as stream:
-                self.machine, self.sections = support.coff_sections(stream.read())
-        self.resources = support.parse_rsrc(self.sections[".rsrc"])
 
-    def of_type(self, type_):
-        return [resource for resource in self.resources if resource.type == type_]
+def resources(pe):
+    """Every resource of a PE file: (type, name, language, bytes)."""
+    found = []
+    for type_entry in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+        for name_entry in type_entry.directory.entries:
+            name = str(name_entry.name) if name_entry.name is not None else name_entry.id
+            for language_entry in name_entry.directory.entries:
+                data = language_entry.data.struct
+                found.append((type_entry.id, name, language_entry.id,
+                              pe.get_data(data.OffsetToData, data.Size)))
+    return found
+
+
+def of_type(pe, type_):
+    return [resource for resource in resources(pe) if resource[0] == type_]
+
+
+def read_resource_file(name):
+    with open(support.resources_path(name), "rb") as stream:
+        return stream.read()
 
 
 class VersionBlockTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.compiled = CompiledResource(embed_manifest=False)
-        (version,) = cls.compiled.of_type(RT_VERSION)
-        cls.version_resource = version
-        cls.root, _ = support.parse_version_node(version.data)
+        cls.pe = pefile.PE(layout_program())
 
-    def test_object_is_an_x64_object_with_only_a_resource_section(self):
-        self.assertEqual(self.compiled.machine, support.IMAGE_FILE_MACHINE_AMD64)
-        self.assertEqual(list(self.compiled.sections), [".rsrc"])
+    def test_is_a_windowed_x64_program(self):
+        self.assertEqual(self.pe.FILE_HEADER.Machine, pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"])
+        self.assertEqual(self.pe.OPTIONAL_HEADER.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI)
 
     def test_every_resource_is_us_english(self):
-        for resource in self.compiled.resources:
-            with self.subTest(type=resource.type, name=resource.name):
-                self.assertEqual(resource.language, US_ENGLISH)
+        for type_, name, language, _data in resources(self.pe):
+            with self.subTest(type=type_, name=name):
+                self.assertEqual(language, US_ENGLISH)
 
-    def test_fixed_part_marks_an_application_of_version_1_0_0_0(self):
-        self.assertEqual(self.root.key, "VS_VERSION_INFO")
-        fixed = support.parse_fixed_file_info(self.root.value)
+    def test_fixed_part_marks_an_application_of_the_project_version(self):
+        (fixed,) = self.pe.VS_FIXEDFILEINFO
+        major, minor, patch, tweak = (int(part) for part in support.VERSION.split("."))
         expected = {
-            "signature": VS_FFI_SIGNATURE,
-            "file_version_ms": (1 << 16) | 0, "file_version_ls": (0 << 16) | 0,
-            "product_version_ms": (1 << 16) | 0, "product_version_ls": (0 << 16) | 0,
-            "file_flags": 0,
-            "file_os": VOS_NT_WINDOWS32,
-            "file_type": VFT_APP,
-            "file_subtype": 0,
+            "Signature": VS_FFI_SIGNATURE,
+            "FileVersionMS": (major << 16) | minor, "FileVersionLS": (patch << 16) | tweak,
+            "ProductVersionMS": (major << 16) | minor, "ProductVersionLS": (patch << 16) | tweak,
+            "FileFlags": 0,
+            "FileOS": VOS_NT_WINDOWS32,
+            "FileType": VFT_APP,
+            "FileSubtype": 0,
         }
         for field, value in expected.items():
             with self.subTest(field=field):
-                self.assertEqual(fixed[field], value, f"{field} = {fixed[field]:#x}")
+                self.assertEqual(getattr(fixed, field), value, f"{field} = {getattr(fixed, field):#x}")
 
-    def test_string_table_is_us_english_code_page_1252(self):
-        string_file_info = self.root.child("StringFileInfo")
-        self.assertEqual([table.key for table in string_file_info.children], ["040904E4"])
-
-    def test_translation_names_us_english_code_page_1252(self):
-        (translation,) = self.root.child("VarFileInfo").children
-        self.assertEqual(translation.key, "Translation")
-        self.assertEqual(struct.unpack("<HH", translation.value), (US_ENGLISH, CODE_PAGE_1252))
-
-    def test_strings(self):
-        table = self.root.child("StringFileInfo").child("040904E4")
-        strings = {node.key: node.text() for node in table.children}
-        expected = {
+    def test_strings_in_one_us_english_code_page_1252_table(self):
+        (file_info,) = self.pe.FileInfo
+        string_info = [entry for entry in file_info if entry.Key == b"StringFileInfo"]
+        (tables,) = [entry.StringTable for entry in string_info]
+        self.assertEqual([table.LangID for table in tables], [b"040904E4"])
+        strings = {key.decode(): value.decode() for key, value in tables[0].entries.items()}
+        self.assertEqual(strings, {
             "FileDescription": support.PRODUCT_NAME,
             "ProductName": support.PRODUCT_NAME,
             "FileVersion": support.VERSION,
             "ProductVersion": support.VERSION,
             "ProgramID": support.APP_ID,
-        }
-        self.assertEqual(strings, expected)
+        })
+
+    def test_translation_names_us_english_code_page_1252(self):
+        (file_info,) = self.pe.FileInfo
+        (var_info,) = [entry for entry in file_info if entry.Key == b"VarFileInfo"]
+        (translation,) = var_info.Var
+        self.assertEqual(translation.entry, {b"Translation": f"{US_ENGLISH:#06x} {CODE_PAGE_1252:#06x}"})
 
     def test_program_id_is_reverse_domain_ending_in_the_product_name(self):
-        table = self.root.child("StringFileInfo").child("040904E4")
-        labels = table.child("ProgramID").text().split(".")
+        labels = support.APP_ID.split(".")
         self.assertGreaterEqual(len(labels), 3)
         self.assertEqual(labels[-1], support.PRODUCT_NAME)
         for label in labels[:-1]:
@@ -105,39 +111,47 @@ class VersionBlockTest(unittest.TestCase):
 
 
 class IconAndManifestTest(unittest.TestCase):
-    """The icon is always in the script; the manifest only where the linker does
-    not merge one of its own (MinGW), which VARNELIK_EMBED_MANIFEST says."""
-
-    def test_icon_group_holds_the_five_images_of_the_icon_file(self):
-        compiled = CompiledResource(embed_manifest=False)
-        (group,) = compiled.of_type(RT_GROUP_ICON)
-        self.assertEqual(group.name, 1)
-        _reserved, _kind, count = struct.unpack_from("<HHH", group.data, 0)
-        entries = []
-        for index in range(count):
-            width, height, _colors, _reserved, _planes, bits, size, icon_id = \
-                struct.unpack_from("<BBBBHHIH", group.data, 6 + 14 * index)
-            entries.append((width or 256, height or 256, bits, size, icon_id))
-        icons = {icon.name: icon.data for icon in compiled.of_type(RT_ICON)}
-        with open(support.resources_path("Varnelik.ico"), "rb") as stream:
-            file_images = support.ico_images(stream.read())
-        self.assertEqual(len(entries), len(file_images))
-        for entry, (width, height, bits, image) in zip(entries, file_images):
+    def test_one_icon_group_named_for_qt_with_the_images_of_the_icon_file(self):
+        pe = pefile.PE(layout_program())
+        (group,) = of_type(pe, RT["RT_GROUP_ICON"])
+        self.assertEqual(group[1], ICON_GROUP_NAME)
+        data = group[3]
+        _reserved, _kind, count = (int.from_bytes(data[i:i + 2], "little") for i in (0, 2, 4))
+        icons = {name: image for _type, name, _language, image in of_type(pe, RT["RT_ICON"])}
+        file_images = support.ico_images(read_resource_file("Varnelik.ico"))
+        self.assertEqual(count, len(file_images))
+        for index, (width, height, bits, image) in enumerate(file_images):
+            entry = data[6 + 14 * index:6 + 14 * (index + 1)]
             with self.subTest(size=width):
-                self.assertEqual(entry[:3], (width, height, bits))
-                self.assertEqual(icons[entry[4]], image)
+                self.assertEqual((entry[0] or 256, entry[1] or 256,
+                                  int.from_bytes(entry[6:8], "little")), (width, height, bits))
+                self.assertEqual(icons[int.from_bytes(entry[12:14], "little")], image)
 
-    def test_manifest_is_embedded_only_when_asked(self):
-        with open(support.resources_path("Varnelik.manifest"), "rb") as stream:
-            manifest = stream.read()
-        for embed in (False, True):
-            with self.subTest(embed_manifest=embed):
-                compiled = CompiledResource(embed_manifest=embed)
-                manifests = compiled.of_type(RT_MANIFEST)
-                if embed:
-                    self.assertEqual([(m.name, m.data) for m in manifests], [(1, manifest)])
-                else:
-                    self.assertEqual(manifests, [])
+    def test_exactly_one_manifest_in_a_mingw_build_none_for_msvc_to_merge(self):
+        manifest = read_resource_file("Varnelik.manifest")
+        cases = {"MinGW": (layout_program(), [manifest]),
+                 "MSVC": (self.linked_without_manifest(), [])}
+        for build, (program, expected) in cases.items():
+            with self.subTest(build=build):
+                pe = pefile.PE(program)
+                self.assertEqual([data for _t, _n, _l, data in of_type(pe, RT["RT_MANIFEST"])], expected)
+
+    def linked_without_manifest(self):
+        """The generated script as an MSVC build compiles it (without
+        VARNELIK_EMBED_MANIFEST), linked into a minimal program."""
+        windres = support.require_tool("x86_64-w64-mingw32-windres")
+        linker = support.require_tool("x86_64-w64-mingw32-g++-posix")
+        directory = tempfile.mkdtemp(prefix="varnelik-rc-")
+        self.addCleanup(lambda: support.shutil.rmtree(directory, ignore_errors=True))
+        objects = os.path.join(directory, "Varnelik.rc.o")
+        source = os.path.join(directory, "main.cpp")
+        program = os.path.join(directory, "program.exe")
+        support.run_checked([windres, "--input", support.generated_path("Varnelik.rc"),
+                             "--output-format=coff", "--output", objects])
+        with open(source, "w", encoding="ascii") as stream:
+            stream.write("int main() { return 0; }\n")
+        support.run_checked([linker, "-static", source, objects, "-o", program])
+        return program
 
 
 if __name__ == "__main__":

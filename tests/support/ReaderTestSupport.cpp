@@ -2,6 +2,7 @@
 
 #include "BookSiteServer.h"
 #include "Unit2.h"
+#include "controls/EngineModule.h"
 
 #include <QEventLoop>
 #include <QTabBar>
@@ -16,7 +17,7 @@ namespace ReaderTest {
 
 void prepareEngine(quint16 serverPort)
 {
-    TWebBrowser::setModuleDirectory(QStringLiteral(VARNELIK_MODULE_OUTPUT_DIR));
+    EngineModule::setDirectory(QStringLiteral(VARNELIK_MODULE_OUTPUT_DIR));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", BookSiteServer::hostResolverRules(bookHost, serverPort));
 }
 

@@ -1,0 +1,124 @@
+#include "controls/EngineModule.h"
+
+#include "EngineModuleFile.h"
+#include "controls/WebViewBackend.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QOpenGLContext>
+#include <QPluginLoader>
+#include <QPointer>
+#include <QtDebug>
+
+QT_BEGIN_NAMESPACE
+// Qt's setter for the application's shared OpenGL context; exported by
+// Qt GUI, not declared in its public headers.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+QT_END_NAMESPACE
+
+namespace {
+
+struct ModuleState
+{
+    QString directoryOverride;
+    // Owned by the application: it goes with it, the module stays loaded.
+    QPointer<QPluginLoader> loader;
+    QString loaderPath;
+    QOpenGLContext *shareContext = nullptr;
+};
+
+ModuleState &state()
+{
+    static ModuleState moduleState;
+    return moduleState;
+}
+
+// Run by QCoreApplication's destructor: Qt GUI is still there, the module's
+// views are gone. Clears the global, as Qt does for the context it makes.
+void releaseSharedOpenGLContext()
+{
+    QOpenGLContext *context = state().shareContext;
+    if (QOpenGLContext::globalShareContext() == context)
+        qt_gl_set_global_share_context(nullptr);
+    delete context;
+    state().shareContext = nullptr;
+}
+
+// The engine starts from the application's shared OpenGL context, even
+// though it draws in software here (the module sets Qt Quick's software
+// backend, and Chromium then runs without the GPU). Qt makes that context at
+// start-up when AA_ShareOpenGLContexts is set, which delays the window's
+// first paint; the program does not set it, and the context is made here
+// instead, before the engine is loaded, once the window is on screen.
+// Without OpenGL (a virtual machine, a remote desktop without it) create()
+// fails: the context is still handed over, so the engine starts as it
+// would from Qt's own, finds it unusable and keeps to software, which it
+// uses anyway.
+void makeSharedOpenGLContext()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto *context = new QOpenGLContext;
+    if (!context->create())
+        qWarning("Varnelik: no OpenGL context could be made; the web engine draws in software.");
+    state().shareContext = context;
+    qAddPostRoutine(releaseSharedOpenGLContext);
+    qt_gl_set_global_share_context(context);
+}
+
+} // namespace
+
+namespace EngineModule {
+
+QString fileName()
+{
+    return QStringLiteral(VARNELIK_MODULE_FILE_NAME);
+}
+
+QString directory()
+{
+    if (!state().directoryOverride.isEmpty())
+        return state().directoryOverride;
+    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                               .filePath(QStringLiteral(VARNELIK_MODULE_RELATIVE_DIR)));
+}
+
+QString filePath()
+{
+    return QDir(directory()).filePath(fileName());
+}
+
+bool setDirectory(const QString &directory)
+{
+    if (isLoaded()) {
+        qWarning("Varnelik: the engine module is loaded already; it stays where it was found.");
+        return false;
+    }
+    state().directoryOverride = directory;
+    return true;
+}
+
+bool isLoaded()
+{
+    return state().loader && state().loader->isLoaded();
+}
+
+WebViewBackend *backend(QString *errorString)
+{
+    ModuleState &module = state();
+    const QString path = filePath();
+    if (!module.loader || (!module.loader->isLoaded() && module.loaderPath != path)) {
+        makeSharedOpenGLContext();
+        delete module.loader;
+        // Asked for by its full file name, never by a base name that the
+        // loader would complete by each platform's own rules.
+        module.loader = new QPluginLoader(path, QCoreApplication::instance());
+        module.loaderPath = path;
+    }
+    auto *backend = qobject_cast<WebViewBackend *>(module.loader->instance());
+    if (!backend && errorString)
+        *errorString = module.loader->errorString();
+    return backend;
+}
+
+} // namespace EngineModule

@@ -1,0 +1,193 @@
+// The page's rules that need neither a window nor the engine: which
+// addresses a chapter page may lead to, the zoom steps, and the failure
+// page's text, which must show whatever address and reason it is given as
+// text and never as markup.
+
+#include "webengine/FailurePage.h"
+#include "webengine/NavigationPolicy.h"
+#include "webengine/ZoomSteps.h"
+
+#include <QTest>
+#include <QUrl>
+
+using NavigationPolicy::Decision;
+
+Q_DECLARE_METATYPE(NavigationPolicy::Decision)
+
+namespace {
+
+// The text of an escaped HTML fragment, or a null string if the fragment
+// holds markup of its own.
+QString htmlText(const QString &fragment)
+{
+    if (fragment.contains(QLatin1Char('<')) || fragment.contains(QLatin1Char('>'))
+        || fragment.contains(QLatin1Char('"'))) {
+        return QString();
+    }
+    QString text = fragment;
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QLatin1String("&#39;"), QLatin1String("'"));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
+// What the failure page holds between `open` and the next `close`.
+QString between(const QString &html, const QString &open, const QString &close)
+{
+    const qsizetype start = html.indexOf(open);
+    if (start < 0)
+        return QString();
+    const qsizetype from = start + open.size();
+    const qsizetype end = html.indexOf(close, from);
+    return end < 0 ? QString() : html.mid(from, end - from);
+}
+
+} // namespace
+
+class PageRulesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void navigation_data();
+    void navigation();
+    void zoomSteps_data();
+    void zoomSteps();
+    void failurePageEscapes_data();
+    void failurePageEscapes();
+};
+
+void PageRulesTest::navigation_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("clickedLink");
+    QTest::addColumn<QString>("linkUnderPointer");
+    QTest::addColumn<Decision>("expected");
+
+    const QString mail = QStringLiteral("mailto:author@example.test?subject=%D0%93%D0%BB%D0%B0%D0%B2%D0%B0");
+    const QString custom = QStringLiteral("varnelik-test:open/chapter?id=6");
+
+    // Web pages and the engine's own documents are followed however they come.
+    QTest::newRow("http, typed") << QStringLiteral("http://book.example.test/Delphi1.html") << false
+                                 << QString() << Decision::Follow;
+    QTest::newRow("https, clicked") << QStringLiteral("https://book.example.test/") << true
+                                    << QStringLiteral("https://book.example.test/") << Decision::Follow;
+    QTest::newRow("about:blank") << QStringLiteral("about:blank") << false << QString()
+                                 << Decision::Follow;
+    QTest::newRow("data:") << QStringLiteral("data:text/html,<p>x</p>") << false << QString()
+                           << Decision::Follow;
+    QTest::newRow("javascript:") << QStringLiteral("javascript:void(0)") << true
+                                 << QStringLiteral("javascript:void(0)") << Decision::Follow;
+
+    // Local and engine-internal addresses never, not even from a click on them.
+    for (const char *address : {"file:///etc/hostname", "qrc:/resources/x.png", "chrome://gpu",
+                                "view-source:http://book.example.test/", "ftp://example.test/x",
+                                "ws://example.test/", "relative/page.html"}) {
+        QTest::addRow("%s, clicked under the pointer", address)
+            << QString::fromLatin1(address) << true << QString::fromLatin1(address)
+            << Decision::Refuse;
+    }
+
+    // Another program's address: offered only for the clicked link under the pointer.
+    QTest::newRow("mailto:, clicked under the pointer") << mail << true << mail
+                                                        << Decision::OfferHandOver;
+    QTest::newRow("custom scheme, clicked under the pointer") << custom << true << custom
+                                                              << Decision::OfferHandOver;
+    QTest::newRow("mailto:, the pointer's link written decoded")
+        << mail << true << QStringLiteral("mailto:author@example.test?subject=Глава")
+        << Decision::OfferHandOver;
+    QTest::newRow("mailto:, not a clicked link") << mail << false << mail << Decision::Refuse;
+    QTest::newRow("mailto:, clicked with no link under the pointer")
+        << mail << true << QString() << Decision::Refuse;
+    QTest::newRow("custom scheme, a click on another link (script or redirect)")
+        << custom << true << QStringLiteral("http://book.example.test/away.html")
+        << Decision::Refuse;
+    QTest::newRow("custom scheme, the pointer's link differs in its query")
+        << custom << true << QStringLiteral("varnelik-test:open/chapter?id=7") << Decision::Refuse;
+}
+
+void PageRulesTest::navigation()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, clickedLink);
+    QFETCH(QString, linkUnderPointer);
+    QFETCH(Decision, expected);
+    QCOMPARE(NavigationPolicy::decide(QUrl(address), clickedLink, QUrl(linkUnderPointer)),
+             expected);
+}
+
+void PageRulesTest::zoomSteps_data()
+{
+    QTest::addColumn<qreal>("from");
+    QTest::addColumn<qreal>("larger");
+    QTest::addColumn<qreal>("smaller");
+
+    QTest::addRow("100%%") << 1.0 << 1.1 << 0.9;
+    QTest::addRow("67%%") << 2.0 / 3.0 << 0.75 << 0.5;
+    QTest::addRow("33%%, as the engine gives it back") << 0.3333334 << 0.5 << 0.25;
+    QTest::addRow("between steps") << 1.05 << 1.1 << 1.0;
+    QTest::addRow("smallest") << 0.25 << 1.0 / 3.0 << 0.25;
+    QTest::addRow("largest") << 5.0 << 5.0 << 4.0;
+    QTest::addRow("below the smallest") << 0.1 << 0.25 << 0.25;
+    QTest::addRow("above the largest") << 9.0 << 5.0 << 5.0;
+}
+
+void PageRulesTest::zoomSteps()
+{
+    QFETCH(qreal, from);
+    QFETCH(qreal, larger);
+    QFETCH(qreal, smaller);
+    QCOMPARE(ZoomSteps::larger(from), larger);
+    QCOMPARE(ZoomSteps::smaller(from), smaller);
+}
+
+void PageRulesTest::failurePageEscapes_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("plain") << QStringLiteral("http://book.example.test/Delphi3.html")
+                           << QStringLiteral("сервер книги не ответил вовремя");
+    QTest::newRow("markup in the path and the reason")
+        << QStringLiteral("http://book.example.test/\"><script>alert(1)</script>")
+        << QStringLiteral("<img src=x onerror=alert(1)>");
+    QTest::newRow("quotes that would end the link's attribute")
+        << QStringLiteral("http://book.example.test/?a=\"onmouseover=\"alert(1)#'x'")
+        << QStringLiteral("\"quoted\" and 'single'");
+    QTest::newRow("what already looks escaped stays as written")
+        << QStringLiteral("http://book.example.test/?q=&lt;b&gt;&amp;x=1")
+        << QStringLiteral("&lt;b&gt; &amp; &#39;");
+    QTest::newRow("the end of the reason's element")
+        << QStringLiteral("http://book.example.test/Delphi1.html#</code>")
+        << QStringLiteral("</span><a href=\"http://evil.example.test/\">сюда</a>");
+    QTest::newRow("Cyrillic address") << QStringLiteral("http://книга.example.test/Глава 1.html")
+                                      << QStringLiteral("ошибка загрузки -2 (net::ERR_FAILED)");
+}
+
+void PageRulesTest::failurePageEscapes()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, reason);
+    const QUrl url(address);
+    const QString html = FailurePage::html(url, reason);
+
+    // The input adds no element: as many tags as for a plain address and reason.
+    const QString plain = FailurePage::html(QUrl(QStringLiteral("http://a.test/")), QStringLiteral("b"));
+    QCOMPARE(html.count(QLatin1Char('<')), plain.count(QLatin1Char('<')));
+
+    // The reader sees the address and the reason as given, and the retry
+    // link goes to the address itself.
+    QCOMPARE(htmlText(between(html, QStringLiteral("<code id=\"address\">"), QStringLiteral("</code>"))),
+             url.toDisplayString());
+    QCOMPARE(htmlText(between(html, QStringLiteral("<span id=\"reason\">"), QStringLiteral("</span>"))),
+             reason);
+    const QString href = htmlText(between(html, QStringLiteral("<a id=\"retry\" href=\""),
+                                          QStringLiteral("\">")));
+    QCOMPARE(QUrl(href, QUrl::StrictMode), url);
+}
+
+QTEST_GUILESS_MAIN(PageRulesTest)
+
+#include "tst_pagerules.moc"
