@@ -94,6 +94,19 @@ def peers_table(runs):
     return rows
 
 
+def phases_table(bare):
+    # Where a warm chapter's time goes in the bare view, as the page's own
+    # timings tell it (from the load call, ms).
+    phases = ("navigation_start", "response_start", "response_end", "pictures_asked",
+              "pictures_request", "pictures_end", "dom_content_loaded", "load_event")
+    later = [c for r in bare for c in r["chapters"] if c["row"] != 11 and c.get("phases")]
+    rows = [{"phase": name, "ms": stats([c["phases"].get(name + "_ms") for c in later])} for name in phases]
+    rows.append({"phase": "loadFinished signal", "ms": stats([c["load_ms"] for c in later])})
+    print("A warm chapter in the bare view, from the load call (ms, median (min-max)):\n")
+    print_table(("phase", "ms"), [(r["phase"].replace("_", " "), cell(r["ms"])) for r in rows])
+    return rows
+
+
 def module_split_table(runs):
     # Why the engine is a module: the same window, linked against the engine.
     programs = (("start_bare_widgets", "bare Qt Widgets window"), ("start_reader", "the reader as built"),
@@ -164,6 +177,10 @@ def main():
         [r["tree_memory_mb"] for r in reader], [r["tree_memory_mb"] for r in bare], "MB",
         "<= 1.1 x floor (bare view, same 11 pages)",
         lambda v, f: f is not None and v["median"] <= 1.1 * f["median"])
+    add("memory of the process tree after 211 chapter openings (long read)",
+        [r.get("long_read_memory_mb") for r in reader], [r["tree_memory_mb"] for r in reader], "MB",
+        "<= 1.1 x floor (the reader after 11 chapters)",
+        lambda v, f: f is not None and v["median"] <= 1.1 * f["median"])
     add("idle CPU of the process tree over 5 s, page shown",
         [r["idle_cpu_percent"] for r in reader], [r["idle_cpu_percent"] for r in bare],
         "% of a core", "< 1", lambda v, f: v["median"] < 1)
@@ -181,12 +198,13 @@ def main():
     print_table(header, lines)
 
     peer_rows = peers_table(runs)
+    phase_rows = phases_table(bare)
     module_rows = module_split_table(runs)
 
     runs_count = len(reader)
     method = reader[0]["memory_method"] if reader else ""
     summary = {"runs": runs_count, "memory_method": method, "figures": rows, "peers": peer_rows,
-               "module_split": module_rows}
+               "module_split": module_rows, "bare_view_phases": phase_rows}
     print(json.dumps(summary, ensure_ascii=False, indent=1))
     if len(sys.argv) > 2:
         with open(sys.argv[2], "w") as out:

@@ -67,7 +67,8 @@ for run in $(seq "$runs"); do
     "${pin[@]}" "$bin/bench_startup" "$bin/bench_reader_linked" 2>/dev/null | tag start_reader_linked >>"$results"
     # Only its mapping counts: its OpenGL window cannot always be read back.
     "${pin[@]}" "$bin/bench_startup" "$bin/bench_bare_webview" 2>/dev/null | tag start_bare_webview >>"$results" || true
-    "${pin[@]}" "$bin/bench_reader" --root "$root" --module-dir "$project_dir/$build/lib/varnelik" 2>/dev/null \
+    "${pin[@]}" "$bin/bench_reader" --root "$root" --module-dir "$project_dir/$build/lib/varnelik" \
+        --long-read 200 2>/dev/null \
         | tag reader >>"$results"
     "${pin[@]}" "$bin/bench_bare_webview" --root "$root" 2>/dev/null | tag bare_webview >>"$results"
     peer chromium /usr/bin/chromium --app="$root/peer.html" --user-data-dir=@PROFILE@ "${chromium_flags[@]}"
