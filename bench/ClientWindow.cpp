@@ -34,7 +34,20 @@ unsigned long cardinalProperty(Display *display, Window window, Atom property)
     return value;
 }
 
+int ignoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 } // namespace
+
+Display *openDisplay()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (display)
+        XSetErrorHandler(ignoreXError);
+    return display;
+}
 
 Window findByPid(Display *display, pid_t pid)
 {

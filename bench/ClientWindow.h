@@ -11,6 +11,10 @@
 
 namespace ClientWindow {
 
+// The X display of DISPLAY, where errors about windows that went away
+// meanwhile are ignored; nullptr if there is none.
+Display *openDisplay();
+
 // The client window whose _NET_WM_PID is `pid`, 0 if there is none (yet).
 Window findByPid(Display *display, pid_t pid);
 

@@ -31,11 +31,6 @@
 
 namespace {
 
-int ignoreXError(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
 double wallClockMs()
 {
     using namespace std::chrono;
@@ -116,12 +111,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: bench_peer --marks FILE [--size WxH] -- PROGRAM [ARGS...]\n");
         return 2;
     }
-    Display *display = XOpenDisplay(nullptr);
+    Display *display = ClientWindow::openDisplay();
     if (!display) {
         std::fprintf(stderr, "bench_peer: no X display\n");
         return 1;
     }
-    XSetErrorHandler(ignoreXError);
     Marks marks(marksPath);
     constexpr int pageTimeoutMs = 20000;
 

@@ -14,27 +14,17 @@
 #include <cstdio>
 #include <thread>
 
-namespace {
-
-int ignoreXError(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_startup PROGRAM [ARGS...]\n");
         return 2;
     }
-    Display *display = XOpenDisplay(nullptr);
+    Display *display = ClientWindow::openDisplay();
     if (!display) {
         std::fprintf(stderr, "bench_startup: no X display\n");
         return 1;
     }
-    XSetErrorHandler(ignoreXError);
     // How long the window is watched after it appears; a reader would be
     // reading the contents by then.
     constexpr std::int64_t watchAfterMapNs = 2'500'000'000;
