@@ -52,6 +52,14 @@ TForm2::TForm2(const QString &bookSiteRoot, QWidget *parent)
     }
 }
 
+QList<TButton *> TForm2::chapterButtons() const
+{
+    QList<TButton *> buttons;
+    for (const ChapterRow &row : chapterTable)
+        buttons.append(this->*row.button);
+    return buttons;
+}
+
 // The three steps of opening a chapter, in this order: load its page, slide
 // over to the content tab, take its button off the contents list.
 void TForm2::openChapter(int row)

@@ -2,6 +2,7 @@
 
 #include "ui_Unit2.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -20,7 +21,8 @@ public:
     // A form for another book site root (tests point this at their own server).
     explicit TForm2(const QString &bookSiteRoot, QWidget *parent = nullptr);
 
-    QString bookSiteRoot() const { return m_bookSiteRoot; }
+    // Button1 .. Button11, in list order.
+    QList<TButton *> chapterButtons() const;
 
 public Q_SLOTS:
     void Button1Click(QObject *Sender);

@@ -22,12 +22,6 @@
 
 namespace {
 
-QList<TButton *> chapterButtons(TForm2 &form)
-{
-    return {form.Button1, form.Button2, form.Button3, form.Button4, form.Button5, form.Button6,
-            form.Button7, form.Button8, form.Button9, form.Button10, form.Button11};
-}
-
 // Receives the engine view's loadFinished without linking the engine.
 class LoadWatch : public QObject
 {
@@ -97,7 +91,7 @@ int main(int argc, char **argv)
                                form.TabControl1->height() - TTabControl::HeaderHeight));
     LoadWatch load;
     QJsonArray chapters;
-    const QList<TButton *> buttons = chapterButtons(form);
+    const QList<TButton *> buttons = form.chapterButtons();
     for (int row = 1; row <= 11; ++row) {
         if (form.TabControl1->currentIndex() != 0) {
             form.TabControl1->setCurrentIndex(0);

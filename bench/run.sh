@@ -29,6 +29,8 @@ marks=$build/site-marks.jsonl
 : >"$marks"
 coproc site { exec python3 bench/site.py "$build/site" --log "$site_log" --marks "$marks"; }
 site_pid=$site_PID
+# On exit, however it comes: the site, then the X server.
+trap 'kill "$site_pid" 2>/dev/null || true; stop_x_server' EXIT
 read -r port <&"${site[0]}"
 root="http://127.0.0.1:$port"
 echo "Book site on $root"

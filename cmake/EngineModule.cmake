@@ -1,7 +1,7 @@
 # Where the program and its web engine module live, in the build tree and the
 # install tree alike, and the module's file name as the program asks for it.
 #
-#   Linux:   bin/Varnelik     lib/varnelik/libvarnelik-webengine.so
+#   Linux:   bin/Varnelik     lib/<triplet>/varnelik/libvarnelik-webengine.so
 #   Windows: Varnelik.exe     varnelik-webengine.dll     (cmake/InstallDirs.cmake)
 #
 # On Windows the module sits beside the program: Qt loads a plugin with plain
@@ -27,7 +27,15 @@ if(WIN32)
     set(VARNELIK_MODULE_INSTALL_DIR ${CMAKE_INSTALL_BINDIR})
     set(_varnelik_module_prefix "")
 else()
-    set(VARNELIK_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/varnelik)
+    # Debian keeps a program's private, architecture-dependent files in
+    # lib/<triplet>/<program>. Outside ldconfig's own folders (lib/ and its
+    # direct subfolders), which is also what keeps CPack from adding ldconfig
+    # calls to the package for a module that is no shared library.
+    set(_varnelik_libdir ${CMAKE_INSTALL_LIBDIR})
+    if(CMAKE_LIBRARY_ARCHITECTURE AND NOT _varnelik_libdir MATCHES "/${CMAKE_LIBRARY_ARCHITECTURE}$")
+        string(APPEND _varnelik_libdir /${CMAKE_LIBRARY_ARCHITECTURE})
+    endif()
+    set(VARNELIK_MODULE_INSTALL_DIR ${_varnelik_libdir}/varnelik)
     set(_varnelik_module_prefix lib)
 endif()
 cmake_path(APPEND VARNELIK_OUTPUT_ROOT ${CMAKE_INSTALL_BINDIR} OUTPUT_VARIABLE VARNELIK_PROGRAM_OUTPUT_DIR)

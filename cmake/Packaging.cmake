@@ -82,5 +82,8 @@ elseif(UNIX AND NOT APPLE)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     # The libraries the program and its web engine module link, found by dpkg-shlibdeps.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # Qt's own texts (dialogs, the page menu) in Russian; the reader falls back
+    # to English ones without them.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
     include(CPack)
 endif()

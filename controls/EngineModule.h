@@ -11,7 +11,7 @@ class WebViewBackend;
 // what the engine needs from the application before it starts. The module
 // is a plugin that the build names and places (cmake/EngineModule.cmake);
 // the program asks for exactly the file the build made, beside itself on
-// Windows and in lib/varnelik on Linux. Once loaded it stays loaded: its
+// Windows and in lib/<triplet>/varnelik on Linux. Once loaded it stays loaded: its
 // objects live until the application ends.
 namespace EngineModule {
 

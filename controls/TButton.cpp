@@ -9,11 +9,6 @@ TButton::TButton(QWidget *parent)
 {
 }
 
-TButton::TButton(const QString &text, QWidget *parent)
-    : QPushButton(text, parent)
-{
-}
-
 void TButton::setWordWrap(bool wrap)
 {
     if (m_wordWrap == wrap)

@@ -16,7 +16,6 @@ class TButton : public QPushButton
 
 public:
     explicit TButton(QWidget *parent = nullptr);
-    explicit TButton(const QString &text, QWidget *parent = nullptr);
 
     bool WordWrap() const { return m_wordWrap; }
     void setWordWrap(bool wrap);

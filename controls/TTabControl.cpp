@@ -1,5 +1,6 @@
 #include "controls/TTabControl.h"
 
+#include "controls/TabBarAccessible.h"
 #include "controls/TabSwitchKeys.h"
 
 #include <QEvent>
@@ -30,6 +31,13 @@ protected:
 TTabControl::TTabControl(QWidget *parent)
     : QTabWidget(parent)
 {
+    // Qt asks the factories installed last first, so this one is asked
+    // before Qt's own; one install serves every tab control.
+    static const bool describedForScreenReaders = [] {
+        TabBarAccessible::install();
+        return true;
+    }();
+    Q_UNUSED(describedForScreenReaders);
     setTabBar(new FixedHeightTabBar(this));
     setTabPosition(QTabWidget::North);
     // Document mode drops the frame around the pages, so a page gets the
@@ -134,8 +142,10 @@ void TTabControl::endSlide()
     Q_EMIT slideFinished();
 }
 
-void TTabControl::onCurrentChanged(int)
+void TTabControl::onCurrentChanged(int index)
 {
+    TabBarAccessible::tellSelectionChanged(tabBar(), m_lastIndex, index);
+    m_lastIndex = index;
     // A header click (or any other change of tab) during a slide ends the
     // slide at once, so the page chosen shows in its place.
     if (!m_switchingForSlide && isSliding())

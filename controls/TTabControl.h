@@ -58,4 +58,6 @@ private:
     QPointer<QWidget> m_incoming;
     TTabTransitionDirection m_direction = TTabTransitionDirection::Normal;
     bool m_switchingForSlide = false;
+    // The tab that was current before the last change.
+    int m_lastIndex = -1;
 };

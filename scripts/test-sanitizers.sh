@@ -2,7 +2,7 @@
 # Builds the program and its tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer (preset "asan") and runs the tests of the window,
 # the web engine and the program itself under them, in one X server of its
-# own. Left out: the packaging checks and the HTTP fixture's own test, which
+# own. Left out: the packaging and Windows checks and the HTTP fixture's own test, which
 # run none of the program's code.
 #   scripts/test-sanitizers.sh [ctest arguments...]
 set -euo pipefail
@@ -26,5 +26,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 source scripts/xserver.sh
 start_x_server
+trap stop_x_server EXIT
 
-ctest --preset asan --label-exclude identity --exclude-regex '^booksiteserver$' "$@"
+ctest --preset asan --label-exclude 'identity|windows' --exclude-regex '^booksiteserver$' "$@"

@@ -13,5 +13,6 @@ cmake --build --preset "$preset"
 
 source scripts/xserver.sh
 start_x_server
+trap stop_x_server EXIT
 
 ctest --preset "$preset" "$@"

@@ -9,6 +9,7 @@
 #include "QtTranslations.h"
 #include "ReaderTestCase.h"
 #include "ReaderTestSupport.h"
+#include "TestWaits.h"
 #include "Unit2.h"
 #include "webengine/PageMenu.h"
 #include "webengine/ReadableColours.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void namesAndRoles_data();
     void namesAndRoles();
     void readerPartsAreInTheTreeUnderTheContentTab();
+    void currentTabIsSelected();
     void tabWalksTheContentTab();
     void enterOpensTheFocusedChapter_data();
     void enterOpensTheFocusedChapter();
@@ -240,6 +242,34 @@ void AccessibilityTest::readerPartsAreInTheTreeUnderTheContentTab()
     }
 }
 
+void AccessibilityTest::currentTabIsSelected()
+{
+    const auto selected = [this] {
+        QList<bool> states;
+        for (int index = 0; index < 2; ++index) {
+            QAccessibleInterface *header = tabHeader(*m_form, index);
+            states.append(header && header->state().selectable && header->state().selected);
+        }
+        return states;
+    };
+    QCOMPARE(selected(), (QList<bool>{true, false}));
+    openFirstChapter();
+    QCOMPARE(selected(), (QList<bool>{false, true}));
+
+    // A header is pressed as a screen reader presses it: at once.
+    QAccessibleInterface *contentsHeader = tabHeader(*m_form, 0);
+    QVERIFY(contentsHeader);
+    QAccessibleActionInterface *press = contentsHeader->actionInterface();
+    QVERIFY(press);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(m_form->TabControl1->currentIndex(), 0);
+    QCOMPARE(selected(), (QList<bool>{true, false}));
+    // Each header is listed by its row, and the scroll buttons after them.
+    QAccessibleInterface *row = of(m_form->TabControl1->tabBar());
+    QCOMPARE(row->indexOfChild(tabHeader(*m_form, 1)), 1);
+    QVERIFY(row->childCount() >= 2);
+}
+
 void AccessibilityTest::enterOpensTheFocusedChapter_data()
 {
     QTest::addColumn<Qt::Key>("key");
@@ -273,7 +303,7 @@ void AccessibilityTest::enterOpensTheFocusedChapter()
         QTRY_VERIFY(button->isHidden());
         QCOMPARE(m_site.requests(), QStringList{BookSiteServer::chapterPath(3)});
     } else {
-        QTest::qWait(500);
+        QTest::qWait(quietPeriodMs);
         QCOMPARE(m_form->TabControl1->currentIndex(), 0);
         QVERIFY(!button->isHidden());
         QVERIFY(m_site.requests().isEmpty());

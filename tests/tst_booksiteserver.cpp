@@ -15,14 +15,16 @@ using namespace Qt::StringLiterals;
 using Response = BookSiteServer::Response;
 using Behaviour = BookSiteServer::Response::Behaviour;
 
-Q_DECLARE_METATYPE(BookSiteServer::Response)
-
 namespace {
 
 // Generous: the machine may be busy; a load that has to fail is given a short
 // client-side limit instead.
 constexpr int patientMs = 60000;
 constexpr int impatientMs = 500;
+// How long the server is watched for reading a request it must not read
+// yet: it reads whatever has arrived as soon as this process's event loop
+// runs, so this is plenty.
+constexpr int unreadRequestWatchMs = 50;
 
 struct Outcome
 {
@@ -253,7 +255,7 @@ void TestBookSiteServer::requestArrivingInPieces()
     const qsizetype split = request.size() - 1;
     client.write(request.left(split));
     QVERIFY(client.waitForBytesWritten(patientMs));
-    QTest::qWait(50);
+    QTest::qWait(unreadRequestWatchMs);
     QVERIFY(m_server->requests().isEmpty());
     client.write(request.mid(split));
 

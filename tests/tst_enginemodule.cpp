@@ -2,7 +2,8 @@
 // link Qt WebEngine): the folder it looks in can change until the module is
 // loaded and not after; a missing module gives the loader's reason; loading
 // hands the engine the shared OpenGL context it needs, so Qt WebEngine does
-// not take the program for a plugin.
+// not take the program for a plugin. Run on the offscreen platform, where no
+// OpenGL context can be made: the path of a machine without OpenGL.
 
 #include "controls/EngineModule.h"
 #include "controls/WebViewBackend.h"

@@ -1,54 +1,38 @@
-// The engine's warm-up after the window appears: it asks no server for
-// anything and changes nothing the reader sees, and the first chapter then
-// opens in the same native window, with no way back to the warm-up page.
+// The engine started exactly as the program starts it. This test links no
+// Qt WebEngine, so nothing makes the engine's shared OpenGL context but the
+// reader's web view, as in the program (a test that links Qt WebEngine has
+// Qt make it at start-up). The warm-up after the window appears asks no
+// server for anything and changes nothing the reader sees; the first chapter
+// then opens in the same native window; and Qt never warns that the engine
+// was started from a plugin without that context.
 
+#include "BookSiteServer.h"
+#include "EngineWarning.h"
+#include "ReaderTestSupport.h"
 #include "Unit2.h"
-#include "controls/EngineModule.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QRegularExpression>
 #include <QTest>
-#include <QWebEngineHistory>
-#include <QWebEngineView>
+#include <QUrl>
+#include <QWindow>
 
 #include <memory>
 
+using namespace ReaderTest;
+
 namespace {
 
-// A loopback site that serves one small page for any path and keeps the
-// paths asked for.
-class RecordingSite : public QObject
+// The page view's own properties: read without linking Qt WebEngine.
+QUrl shownUrl(const TForm2 &form)
 {
-public:
-    QStringList requests;
+    QWidget *view = form.WebBrowser1->viewWidget();
+    return view ? view->property("url").toUrl() : QUrl();
+}
 
-    bool start()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray head = socket->readAll();
-                    requests.append(QString::fromLatin1(head.split(' ').value(1)));
-                    const QByteArray body = "<!DOCTYPE html><meta charset=\"utf-8\"><h1 id=\"chapter\">x</h1>";
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                                  "Connection: close\r\nContent-Length: "
-                                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    socket->disconnectFromHost();
-                });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        return m_server.listen(QHostAddress::LocalHost);
-    }
-    QString root() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
-
-private:
-    QTcpServer m_server;
-};
-
-QWebEngineView *engineView(const TForm2 &form)
+QString shownTitle(const TForm2 &form)
 {
-    return qobject_cast<QWebEngineView *>(form.WebBrowser1->viewWidget());
+    QWidget *view = form.WebBrowser1->viewWidget();
+    return view ? view->property("title").toString() : QString();
 }
 
 } // namespace
@@ -62,28 +46,31 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void warmUpAsksNothingAndShowsNothing();
-    void firstChapterKeepsTheWindowAndHasNoWayBack();
+    void firstChapterKeepsTheWindow();
 
 private:
-    RecordingSite m_site;
+    BookSiteServer m_site;
     std::unique_ptr<TForm2> m_form;
 };
 
 void EngineWarmUpTest::initTestCase()
 {
-    EngineModule::setDirectory(QStringLiteral(VARNELIK_MODULE_OUTPUT_DIR));
     QVERIFY(m_site.start());
+    m_site.setChapterPages();
+    prepareEngine(m_site.port());
 }
 
 void EngineWarmUpTest::init()
 {
-    m_site.requests.clear();
-    m_form = std::make_unique<TForm2>(m_site.root());
+    QTest::failOnWarning(QRegularExpression(
+        QRegularExpression::escape(QLatin1String(enginePluginWarning))));
+    m_site.clearRequests();
+    m_form = std::make_unique<TForm2>(bookRoot);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->WebBrowser1->isWarm(), 15000);
-    // The warm-up page has finished loading in the engine.
-    QTRY_COMPARE_WITH_TIMEOUT(engineView(*m_form)->url(), QUrl(QStringLiteral("about:blank")), 15000);
+    QVERIFY(waitForWarmUp(*m_form));
+    // The warm-up page has been shown in the engine.
+    QTRY_COMPARE_WITH_TIMEOUT(shownUrl(*m_form), QUrl(QStringLiteral("about:blank")), 15000);
 }
 
 void EngineWarmUpTest::cleanup()
@@ -93,28 +80,26 @@ void EngineWarmUpTest::cleanup()
 
 void EngineWarmUpTest::warmUpAsksNothingAndShowsNothing()
 {
-    QVERIFY(m_site.requests.isEmpty());
+    QVERIFY(m_site.requests().isEmpty());
     QCOMPARE(m_form->TabControl1->currentIndex(), 0);
     QVERIFY(!m_form->TabControl1->isSliding());
     QVERIFY(m_form->WebBrowser1->URL().isEmpty());
-    const QList<TButton *> buttons = m_form->TabItem1->findChildren<TButton *>();
+    const QList<TButton *> buttons = m_form->chapterButtons();
     QCOMPARE(buttons.size(), 11);
     for (TButton *button : buttons)
         QVERIFY(button->isVisible());
-    QVERIFY(!engineView(*m_form)->isVisible());
+    QVERIFY(!m_form->WebBrowser1->viewWidget()->isVisible());
 }
 
-void EngineWarmUpTest::firstChapterKeepsTheWindowAndHasNoWayBack()
+void EngineWarmUpTest::firstChapterKeepsTheWindow()
 {
     const WId window = m_form->winId();
-    QTest::mouseClick(m_form->Button1, Qt::LeftButton);
-    QWebEngineView *view = engineView(*m_form);
-    QTRY_COMPARE_WITH_TIMEOUT(view->url(), QUrl(m_site.root() + QStringLiteral("/Delphi1.html")), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(!view->page()->isLoading(), 15000);
+    openChapter(*m_form, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(shownTitle(*m_form), QStringLiteral("Глава 1"), 15000);
+    QCOMPARE(shownUrl(*m_form), QUrl(bookRoot + BookSiteServer::chapterPath(1)));
     QCOMPARE(m_form->winId(), window);
     QCOMPARE(m_form->windowHandle()->surfaceType(), QSurface::RasterSurface);
-    QCOMPARE(m_site.requests.value(0), QStringLiteral("/Delphi1.html"));
-    QTRY_VERIFY_WITH_TIMEOUT(!view->history()->canGoBack(), 5000);
+    QCOMPARE(m_site.requests().value(0), BookSiteServer::chapterPath(1));
 }
 
 QTEST_MAIN(EngineWarmUpTest)

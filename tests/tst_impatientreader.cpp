@@ -3,7 +3,7 @@
 // faster than the window can keep up.
 
 #include "ReaderTestCase.h"
-#include "ReaderTestSupport.h"
+#include "TestWaits.h"
 #include "Unit2.h"
 
 #include <QProcess>
@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -32,10 +33,6 @@ class ImpatientReaderTest : public ReaderTestCase
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void renderProcessKilled();
     void doubleClickOnOneButton();
     void allElevenWithinOneSlide();
@@ -47,37 +44,43 @@ private Q_SLOTS:
 private:
     void open(int row) { openChapter(*m_form, row); }
     void backToContents() { clickTabHeader(*m_form, 0); }
-    // Runs `what` once the slide that the next click starts is under way.
+    // Runs `what` from the event loop once the slide that the next click
+    // starts is under way: its pages have begun to move.
     void duringTheSlide(std::function<void()> what)
     {
-        QTimer::singleShot(60, m_form.get(), [this, what] {
-            QVERIFY(m_form->TabControl1->isSliding());
-            what();
-        });
+        auto *slide = m_form->TabControl1->findChild<QVariantAnimation *>();
+        QVERIFY(slide);
+        auto moved = std::make_shared<QMetaObject::Connection>();
+        *moved = connect(slide, &QVariantAnimation::valueChanged, m_form.get(),
+                         [this, what, moved](const QVariant &value) {
+                             if (value.toReal() <= 0.0)
+                                 return;
+                             disconnect(*moved);
+                             QTimer::singleShot(0, m_form.get(), [this, what] {
+                                 QVERIFY(m_form->TabControl1->isSliding());
+                                 what();
+                             });
+                         });
+    }
+    // Waits until nothing more is under way: no slide, no load.
+    void waitUntilSettled()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->TabControl1->isSliding(), patientMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!engineView(*m_form)->page()->isLoading(), patientMs);
     }
     int requestsFor(int row) const
     {
         return int(m_site.requests().count(BookSiteServer::chapterPath(row)));
     }
     QString shown(const QString &id) { return elementText(engineView(*m_form), id); }
-
+    // After the window has gone: whatever the engine still had to say about
+    // its view must not crash the reader.
+    void outliveTheWindow()
+    {
+        m_form.reset();
+        QTest::qWait(quietPeriodMs);
+    }
 };
-
-void ImpatientReaderTest::initTestCase()
-{
-    QVERIFY(startBookSite());
-}
-
-void ImpatientReaderTest::init()
-{
-    resetBookSite();
-    QVERIFY(showNewReader());
-}
-
-void ImpatientReaderTest::cleanup()
-{
-    QVERIFY(closeReader());
-}
 
 void ImpatientReaderTest::renderProcessKilled()
 {
@@ -101,8 +104,7 @@ void ImpatientReaderTest::renderProcessKilled()
     open(7);
     QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 7"), patientMs);
     QVERIFY(m_form->close());
-    m_form.reset();
-    QTest::qWait(500);
+    outliveTheWindow();
 }
 
 void ImpatientReaderTest::doubleClickOnOneButton()
@@ -111,7 +113,9 @@ void ImpatientReaderTest::doubleClickOnOneButton()
     duringTheSlide([this] { open(3); });
     open(3);
     QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 3"), patientMs);
-    QTest::qWait(500);
+    // Both clicks have been handled once the slide is over; a second load
+    // would have asked the site before it finished.
+    waitUntilSettled();
     QCOMPARE(slides.count(), 1);
     QCOMPARE(requestsFor(3), 1);
     QVERIFY(m_form->Button3->isHidden());
@@ -127,12 +131,13 @@ void ImpatientReaderTest::allElevenWithinOneSlide()
     });
     open(1);
     QCOMPARE(slides.count(), 1);
-    for (TButton *button : chapterButtons(*m_form))
+    for (TButton *button : m_form->chapterButtons())
         QVERIFY(button->isHidden());
     // The chapter clicked last shows.
     QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 11"), patientMs);
     QCOMPARE(m_form->WebBrowser1->URL(), bookRoot + BookSiteServer::chapterPath(11));
-    QTest::qWait(500);
+    // Its load was asked for last: once it is over, none other replaces it.
+    waitUntilSettled();
     QCOMPARE(shown(QStringLiteral("chapter")), QStringLiteral("Глава 11"));
 }
 
@@ -163,9 +168,8 @@ void ImpatientReaderTest::anotherChapterDuringAStall()
     BookSiteServer::Response silent = BookSiteServer::Response::fault(
         BookSiteServer::Response::Behaviour::NeverAnswer);
     m_site.setResponse(BookSiteServer::chapterPath(6), silent);
-    m_form->WebBrowser1->ensureView();
     // A stall limit far beyond the test: the next chapter must not wait for it.
-    engineView(*m_form)->page()->setProperty("stallTimeout", 600000);
+    QVERIFY(setStallTimeout(engineView(*m_form), 600000));
 
     open(6);
     QTRY_COMPARE_WITH_TIMEOUT(requestsFor(6), 1, patientMs);
@@ -214,8 +218,7 @@ void ImpatientReaderTest::closing()
     }
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), patientMs);
     // The program then destroys the form, with its view and page.
-    m_form.reset();
-    QTest::qWait(300);
+    outliveTheWindow();
 }
 
 QTEST_MAIN(ImpatientReaderTest)

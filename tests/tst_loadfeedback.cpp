@@ -4,8 +4,8 @@
 // page paints, and the keyboard in the page once the chapter opens.
 
 #include "ReaderTestCase.h"
-#include "ReaderTestSupport.h"
 #include "Unit2.h"
+#include "webengine/LoadProgressBar.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -22,7 +22,7 @@ using Behaviour = BookSiteServer::Response::Behaviour;
 
 namespace {
 
-constexpr int showDelayMs = 500; // LoadProgressBar::showDelayMs
+constexpr int showDelayMs = LoadProgressBar::showDelayMs;
 constexpr int slowAnswerMs = 2500;
 
 // A chapter long enough to scroll, whatever the zoom.
@@ -59,10 +59,6 @@ class LoadFeedbackTest : public ReaderTestCase
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void slowLoadShowsTheBarOverThePage();
     void fastLoadNeverShowsTheBar();
     void barGoesWhenALoadFails_data();
@@ -76,24 +72,7 @@ private:
     QWebEngineView *view() const { return engineView(*m_form); }
     QWidget *progressBar() const;
     void verifyNoTimerRuns() const;
-
 };
-
-void LoadFeedbackTest::initTestCase()
-{
-    QVERIFY(startBookSite());
-}
-
-void LoadFeedbackTest::init()
-{
-    resetBookSite();
-    QVERIFY(showNewReader());
-}
-
-void LoadFeedbackTest::cleanup()
-{
-    QVERIFY(closeReader());
-}
 
 QWidget *LoadFeedbackTest::progressBar() const
 {
@@ -179,9 +158,8 @@ void LoadFeedbackTest::barGoesWhenALoadFails()
     auto failing = BookSiteServer::Response::fault(Behaviour(behaviour));
     failing.delayMs = behaviour == int(Behaviour::NeverAnswer) ? 0 : slowAnswerMs;
     m_site.setResponse(BookSiteServer::chapterPath(1), failing);
-    QVERIFY(m_form->WebBrowser1->ensureView());
     if (stallTimeoutMs > 0)
-        QVERIFY(view()->page()->setProperty("stallTimeout", stallTimeoutMs));
+        QVERIFY(setStallTimeout(view(), stallTimeoutMs));
     open(1);
 
     QWidget *bar = progressBar();

@@ -4,10 +4,8 @@
 
 #include "ReaderTestSupport.h"
 #include "Unit2.h"
-#include "controls/EngineModule.h"
 
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -21,15 +19,11 @@ class MissingModuleTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void chapterOpensWithAMessageInPlaceOfThePage();
-
-private:
-    QTemporaryDir m_emptyDirectory;
 };
 
 void MissingModuleTest::initTestCase()
 {
-    QVERIFY(m_emptyDirectory.isValid());
-    EngineModule::setDirectory(m_emptyDirectory.path());
+    QVERIFY(withoutEngineModule());
 }
 
 void MissingModuleTest::chapterOpensWithAMessageInPlaceOfThePage()

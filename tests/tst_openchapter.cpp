@@ -3,7 +3,6 @@
 // and what the reader sees when a page cannot be loaded.
 
 #include "ReaderTestCase.h"
-#include "ReaderTestSupport.h"
 #include "Unit2.h"
 
 #include <QSignalSpy>
@@ -19,11 +18,6 @@
 using namespace ReaderTest;
 
 namespace {
-
-QString pagePath(int row)
-{
-    return QStringLiteral("/Delphi%1.html").arg(row);
-}
 
 // Records every address the engine asks for, and lets none of them out.
 class RecordingBlocker : public QWebEngineUrlRequestInterceptor
@@ -44,10 +38,6 @@ class OpenChapterTest : public ReaderTestCase
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void eachRowOpensItsChapter_data();
     void eachRowOpensItsChapter();
     void buttonStaysOnTheSlidingPageUntilTheSlideEnds();
@@ -60,24 +50,7 @@ private Q_SLOTS:
 private:
     void open(int row) { openChapter(*m_form, row); }
     QString shownChapter();
-
 };
-
-void OpenChapterTest::initTestCase()
-{
-    QVERIFY(startBookSite());
-}
-
-void OpenChapterTest::init()
-{
-    resetBookSite();
-    QVERIFY(showNewReader());
-}
-
-void OpenChapterTest::cleanup()
-{
-    QVERIFY(closeReader());
-}
 
 QString OpenChapterTest::shownChapter()
 {
@@ -97,13 +70,13 @@ void OpenChapterTest::eachRowOpensItsChapter()
     open(row);
 
     QCOMPARE(m_form->TabControl1->currentIndex(), 1);
-    const QList<TButton *> buttons = chapterButtons(*m_form);
+    const QList<TButton *> buttons = m_form->chapterButtons();
     for (int other = 1; other <= 11; ++other)
         QCOMPARE(buttons.at(other - 1)->isHidden(), other == row);
-    QCOMPARE(m_form->WebBrowser1->URL(), bookRoot + pagePath(row));
+    QCOMPARE(m_form->WebBrowser1->URL(), bookRoot + BookSiteServer::chapterPath(row));
     QTRY_COMPARE_WITH_TIMEOUT(shownChapter(), QStringLiteral("Глава %1").arg(row), 15000);
-    QCOMPARE(m_site.requests().value(0), pagePath(row));
-    QCOMPARE(engineView(*m_form)->url(), QUrl(bookRoot + pagePath(row)));
+    QCOMPARE(m_site.requests().value(0), BookSiteServer::chapterPath(row));
+    QCOMPARE(engineView(*m_form)->url(), QUrl(bookRoot + BookSiteServer::chapterPath(row)));
 
     // Back on the contents, the list has closed up: the first visible row is
     // at the top, the rest follow in list order.
@@ -152,7 +125,7 @@ void OpenChapterTest::secondClickDuringTheSlide()
     QVERIFY(m_form->Button5->isHidden());
     QCOMPARE(m_form->TabControl1->currentIndex(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(shownChapter(), QStringLiteral("Глава 5"), 15000);
-    QCOMPARE(m_form->WebBrowser1->URL(), bookRoot + pagePath(5));
+    QCOMPARE(m_form->WebBrowser1->URL(), bookRoot + BookSiteServer::chapterPath(5));
 }
 
 void OpenChapterTest::readingTheWholeBook()
@@ -180,7 +153,7 @@ void OpenChapterTest::readingTheWholeBook()
     }
     // Every chapter opened: the contents page is empty, the last page stays.
     clickTabHeader(*m_form, 0);
-    for (TButton *button : chapterButtons(*m_form))
+    for (TButton *button : m_form->chapterButtons())
         QVERIFY(button->isHidden());
     clickTabHeader(*m_form, 1);
     QCOMPARE(shownChapter(), QStringLiteral("Глава 9"));
@@ -208,7 +181,7 @@ void OpenChapterTest::failedLoads()
     QFETCH(QString, fault);
     QFETCH(QString, sitePageText);
     QFETCH(QString, reasonContains);
-    const QString path = pagePath(6);
+    const QString path = BookSiteServer::chapterPath(6);
     const QString address = bookRoot + path;
 
     if (fault == QLatin1String("down")) {
@@ -230,10 +203,8 @@ void OpenChapterTest::failedLoads()
     }
 
     // A short stall limit keeps the never-answering case quick.
-    m_form->WebBrowser1->ensureView();
     QWebEngineView *view = engineView(*m_form);
-    QVERIFY(view);
-    view->page()->setProperty("stallTimeout", 2000);
+    QVERIFY(setStallTimeout(view, 2000));
 
     open(6);
     // The failure changes nothing of the slide or the list.

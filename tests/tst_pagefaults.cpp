@@ -4,7 +4,6 @@
 // pages come from a non-secure origin as on the real site.
 
 #include "ReaderTestCase.h"
-#include "ReaderTestSupport.h"
 #include "Unit2.h"
 
 #include <QDir>
@@ -18,8 +17,6 @@
 using namespace ReaderTest;
 using Response = BookSiteServer::Response;
 using Behaviour = BookSiteServer::Response::Behaviour;
-
-Q_DECLARE_METATYPE(BookSiteServer::Response)
 
 namespace {
 
@@ -64,9 +61,7 @@ class PageFaultsTest : public ReaderTestCase
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
-    void cleanup();
 
     void faults_data();
     void faults();
@@ -78,31 +73,21 @@ private:
 
 };
 
-void PageFaultsTest::initTestCase()
-{
-    QVERIFY(startBookSite());
-}
-
 void PageFaultsTest::init()
 {
+    // Each test opens its own window, for the root it needs.
     resetBookSite();
-}
-
-void PageFaultsTest::cleanup()
-{
-    QVERIFY(closeReader());
 }
 
 QWebEngineView *PageFaultsTest::openFaultyChapter(const QString &root, int stallTimeoutMs)
 {
-    if (!showNewReader(root))
+    // The faults are the site's: the engine starts in the first click, with
+    // no warm-up to wait for.
+    if (!showNewReader(root, EngineStart::FirstClick))
         return nullptr;
-    m_form->WebBrowser1->ensureView();
     QWebEngineView *view = engineView(*m_form);
-    if (!view)
+    if (stallTimeoutMs > 0 && !setStallTimeout(view, stallTimeoutMs))
         return nullptr;
-    if (stallTimeoutMs > 0)
-        view->page()->setProperty("stallTimeout", stallTimeoutMs);
     openChapter(*m_form, chapterRow);
     return view;
 }

@@ -4,8 +4,9 @@
 // host name, a non-secure origin as on the real site.
 
 #include "ReaderTestCase.h"
-#include "ReaderTestSupport.h"
+#include "TestWaits.h"
 #include "Unit2.h"
+#include "webengine/ExternalLinkPrompt.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -70,7 +71,6 @@ private Q_SLOTS:
 
 private:
     QWebEngineView *openPage(int row, const QByteArray &page);
-    bool clickElement(const QString &id);
     QString result() { return elementText(m_view, QStringLiteral("result")); }
 
     QWebEngineView *m_view = nullptr;
@@ -79,17 +79,15 @@ private:
 
 void PageScriptsTest::initTestCase()
 {
-    QVERIFY(startBookSite());
+    ReaderTestCase::initTestCase();
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "handOver");
     QDesktopServices::setUrlHandler(testScheme, this, "handOver");
 }
 
 void PageScriptsTest::init()
 {
-    resetBookSite();
     m_handedOver.clear();
-    QVERIFY(showNewReader());
-    QVERIFY(m_form->WebBrowser1->ensureView());
+    ReaderTestCase::init();
     m_view = engineView(*m_form);
     QVERIFY(m_view);
 }
@@ -99,7 +97,7 @@ void PageScriptsTest::cleanup()
     // Nothing the page did may leave a box open.
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     m_view = nullptr;
-    QVERIFY(closeReader());
+    ReaderTestCase::cleanup();
 }
 
 // Serves `page` as chapter `row` and opens it as the reader does.
@@ -109,28 +107,6 @@ QWebEngineView *PageScriptsTest::openPage(int row, const QByteArray &page)
     clickTabHeader(*m_form, 0);
     openChapter(*m_form, row);
     return m_view;
-}
-
-// A real click of the reader's: a mouse event at the element's centre.
-bool PageScriptsTest::clickElement(const QString &id)
-{
-    const QVariantList centre =
-        evaluate(m_view, QStringLiteral("(function(){var r=document.getElementById('%1')"
-                                        ".getBoundingClientRect();return [r.left+r.width/2,"
-                                        "r.top+r.height/2];})()")
-                             .arg(id))
-            .toList();
-    if (centre.size() != 2 || !m_view->focusProxy())
-        return false;
-    const QPoint point(qRound(centre.at(0).toDouble()), qRound(centre.at(1).toDouble()));
-    // The pointer comes to the element first, as a reader's does (from
-    // elsewhere: a move to where it already is sends nothing).
-    QTest::mouseMove(m_view->focusProxy(), QPoint(2, 2));
-    QTest::qWait(100);
-    QTest::mouseMove(m_view->focusProxy(), point);
-    QTest::qWait(300);
-    QTest::mouseClick(m_view->focusProxy(), Qt::LeftButton, {}, point);
-    return true;
 }
 
 void PageScriptsTest::scriptDialogs_data()
@@ -169,7 +145,7 @@ void PageScriptsTest::beforeUnloadVeto()
                               QStringLiteral("<button id=\"here\" style=\"font-size:40px\">здесь</button>")));
     QTRY_VERIFY_WITH_TIMEOUT(evaluate(m_view, QStringLiteral("!!document.getElementById('here')")).toBool(),
                              patientMs);
-    QVERIFY(clickElement(QStringLiteral("here")));
+    QVERIFY(clickElement(m_view, QStringLiteral("here")));
     QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("clicked"), patientMs);
 
     // The chapter the reader opens next shows, with no box asking first.
@@ -203,15 +179,15 @@ void PageScriptsTest::windowOpenFlood()
     if (byClick) {
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(m_view, QStringLiteral("!!document.getElementById('here')")).toBool(),
                                  patientMs);
-        QVERIFY(clickElement(QStringLiteral("here")));
+        QVERIFY(clickElement(m_view, QStringLiteral("here")));
         // One window's worth, and it opens in this view.
         QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("popup"), patientMs);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("opened"), patientMs);
-        QTest::qWait(1000);
-        QCOMPARE(result(), QStringLiteral("opened"));
     }
-    QTest::qWait(500);
+    // No other window's worth comes, and the page stays.
+    QTest::qWait(quietPeriodMs);
+    QCOMPARE(result(), byClick ? QStringLiteral("popup") : QStringLiteral("opened"));
     int popupRequests = 0;
     for (const QString &path : m_site.requests())
         popupRequests += path.startsWith(QLatin1String("/popup")) ? 1 : 0;
@@ -261,14 +237,17 @@ void PageScriptsTest::otherProgramLinks()
     openPage(6, scriptPage(script + QStringLiteral("report('loaded');"), body));
     QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("loaded"), patientMs);
     if (!href.isEmpty())
-        QVERIFY(clickElement(QStringLiteral("link")));
+        QVERIFY(clickElement(m_view, QStringLiteral("link")));
 
     auto prompt = [this] {
-        return m_view->findChild<QDialog *>(QStringLiteral("externalLinkPrompt"));
+        return m_view->findChild<QDialog *>(QLatin1String(ExternalLinkPrompt::dialogName));
+    };
+    auto button = [&prompt](const char *name) {
+        return prompt()->findChild<QPushButton *>(QLatin1String(name));
     };
     // The address as the prompt shows it, made readable (the subject decoded).
     auto shownAddress = [&prompt] {
-        auto *address = prompt()->findChild<QPlainTextEdit *>(QStringLiteral("externalLinkAddress"));
+        auto *address = prompt()->findChild<QPlainTextEdit *>(QLatin1String(ExternalLinkPrompt::addressName));
         return address ? address->toPlainText() : QString();
     };
     const QString readable = QUrl::fromPercentEncoding(QUrl(href).toEncoded());
@@ -276,22 +255,19 @@ void PageScriptsTest::otherProgramLinks()
         // The reader is asked, says no, and nothing is handed over.
         QTRY_VERIFY_WITH_TIMEOUT(prompt() && prompt()->isVisible(), patientMs);
         QCOMPARE(shownAddress(), readable);
-        QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("stayHere")), Qt::LeftButton);
+        QTest::mouseClick(button(ExternalLinkPrompt::keepButtonName), Qt::LeftButton);
     } else if (!handedOver.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(prompt() && prompt()->isVisible(), patientMs);
         QCOMPARE(shownAddress(), readable);
         QVERIFY(m_handedOver.isEmpty());
-        QTest::mouseClick(prompt()->findChild<QPushButton *>(QStringLiteral("openElsewhere")),
-                          Qt::LeftButton);
+        QTest::mouseClick(button(ExternalLinkPrompt::openButtonName), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_handedOver.size(), 1, patientMs);
         QCOMPARE(m_handedOver.first(), QUrl(handedOver));
-    } else {
-        // No question, and nothing handed over.
-        QTest::qWait(1500);
-        QVERIFY(!prompt());
     }
+    // No (further) question, and nothing (more) handed over.
     QTRY_VERIFY_WITH_TIMEOUT(!prompt(), patientMs);
-    QTest::qWait(300);
+    QTest::qWait(quietPeriodMs);
+    QVERIFY(!prompt());
     QCOMPARE(m_handedOver.size(), handedOver.isEmpty() ? 0 : 1);
     // The chapter stays on screen.
     QCOMPARE(result(), QStringLiteral("loaded"));

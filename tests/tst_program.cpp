@@ -1,9 +1,12 @@
 // The reader as a process on the X server: its window comes up as "Form2",
 // the window manager's close request ends it with exit code 0 (also after
 // the page's render process was killed), every start shows the same window,
-// and Qt's own command-line options change nothing.
+// Qt's own command-line options change nothing, and Qt WebEngine never
+// warns that the engine started without the program's OpenGL set-up.
 
 #include "BookSiteServer.h"
+#include "EngineWarning.h"
+#include "TestWaits.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -138,6 +142,8 @@ private:
     void closeAndExpectExitZero(const ManagedWindow &window);
 
     std::unique_ptr<QProcess> m_program;
+    // What the running program has written to its standard error so far.
+    QByteArray m_errors;
     QImage m_firstStart;
 };
 
@@ -175,11 +181,22 @@ void ProgramTest::start(const QStringList &arguments, ManagedWindow *window,
     if (!engineFlags.isEmpty())
         environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString::fromUtf8(engineFlags));
     m_program->setProcessEnvironment(environment);
-    m_program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its standard error is read, and passed on to the test's own.
+    m_errors.clear();
+    connect(m_program.get(), &QProcess::readyReadStandardError, this, [this] {
+        const QByteArray chunk = m_program->readAllStandardError();
+        m_errors += chunk;
+        std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stderr);
+    });
     m_program->start(programPath, arguments);
     QVERIFY2(m_program->waitForStarted(), qPrintable(programPath));
     const qint64 pid = m_program->processId();
-    QTRY_VERIFY_WITH_TIMEOUT((*window = windowOfProcess(pid)).id != 0, startTimeoutMs);
+    // Given up at once if the program ends before its window comes.
+    QTRY_VERIFY_WITH_TIMEOUT((*window = windowOfProcess(pid)).id != 0
+                                 || m_program->state() == QProcess::NotRunning,
+                             startTimeoutMs);
+    QVERIFY2(window->id != 0, qPrintable(QStringLiteral("the program ended with %1 before its window came")
+                                             .arg(m_program->exitCode())));
     QCOMPARE(window->title, QStringLiteral("Form2"));
 }
 
@@ -189,6 +206,8 @@ void ProgramTest::closeAndExpectExitZero(const ManagedWindow &window)
     QVERIFY(m_program->waitForFinished(startTimeoutMs));
     QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program->exitCode(), 0);
+    m_errors += m_program->readAllStandardError();
+    QVERIFY2(!m_errors.contains(ReaderTest::enginePluginWarning), m_errors.constData());
 }
 
 void ProgramTest::everyStartShowsTheSameWindow_data()
@@ -267,7 +286,8 @@ void ProgramTest::closingAfterTheRenderProcessWasKilledExitsZero()
     QTRY_VERIFY_WITH_TIMEOUT(!renderProcessesOf(m_program->processId()).isEmpty()
                                  && renderProcessesOf(m_program->processId()) != renderers,
                              startTimeoutMs);
-    QTest::qWait(500);
+    // And goes on running.
+    QTest::qWait(ReaderTest::quietPeriodMs);
     QCOMPARE(m_program->state(), QProcess::Running);
     closeAndExpectExitZero(window);
 }

@@ -3,7 +3,6 @@
 // reached by links, zoom in the browsers' steps, and finding text.
 
 #include "ReaderTestCase.h"
-#include "ReaderTestSupport.h"
 #include "Unit2.h"
 #include "webengine/ZoomSteps.h"
 
@@ -12,6 +11,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QWebEngineHistory>
 #include <QWebEngineView>
 
 #include <memory>
@@ -57,7 +57,6 @@ class ReaderKeysTest : public ReaderTestCase
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -84,15 +83,9 @@ private:
     void press(const Chord &chord) { QTest::keyClick(QApplication::focusWidget(), chord.key, chord.modifiers); }
 };
 
-void ReaderKeysTest::initTestCase()
-{
-    QVERIFY(startBookSite());
-}
-
 void ReaderKeysTest::init()
 {
-    resetBookSite();
-    QVERIFY(showNewReader());
+    ReaderTestCase::init();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }
 
@@ -101,7 +94,7 @@ void ReaderKeysTest::cleanup()
     // The engine keeps zoom by host for the life of the process.
     if (view())
         view()->setZoomFactor(ZoomSteps::normal);
-    QVERIFY(closeReader());
+    ReaderTestCase::cleanup();
 }
 
 void ReaderKeysTest::openFirstChapter()
@@ -192,13 +185,10 @@ void ReaderKeysTest::backAndForward()
                    page("Глава 1", "<p id=\"chapter\">Глава 1</p><a id=\"next\" href=\"/more.html\">дальше</a>"));
     m_site.setPage(QStringLiteral("/more.html"), page("Дальше", "<p id=\"chapter\">Дальше</p>"));
     openFirstChapter();
+    // The engine's warm-up document before the first chapter is no way back.
+    QTRY_VERIFY(!view()->history()->canGoBack());
     // A real click: the engine skips history entries made without one.
-    const QVariantList centre = evaluate(view(), QStringLiteral(
-        "(function(){var r=document.getElementById('next').getBoundingClientRect();"
-        "return [r.left + r.width / 2, r.top + r.height / 2];})()")).toList();
-    QCOMPARE(centre.size(), 2);
-    QTest::mouseClick(view()->focusProxy(), Qt::LeftButton, {},
-                      QPoint(centre.at(0).toInt(), centre.at(1).toInt()));
+    QVERIFY(clickElement(view(), QStringLiteral("next")));
     QTRY_COMPARE_WITH_TIMEOUT(elementText(view(), QStringLiteral("chapter")), QStringLiteral("Дальше"), 15000);
 
     const auto go = [&](bool back) {

@@ -2,6 +2,7 @@
 // rows are hidden or the window is narrowed, keyboard focus order, and the
 // two tabs.
 
+#include "ReaderTestSupport.h"
 #include "Unit2.h"
 
 #include <QApplication>
@@ -93,6 +94,7 @@ class WindowTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -115,10 +117,15 @@ private:
         return QRect(page->mapTo(m_form->TabControl1, QPoint(0, 0)), page->size());
     }
     void hideRows(const Rows &rows);
-    void clickHeader(int index);
 
     std::unique_ptr<TForm2> m_form;
 };
+
+void WindowTest::initTestCase()
+{
+    // The window alone: no engine starts, however long a test takes.
+    QVERIFY(ReaderTest::withoutEngineModule());
+}
 
 void WindowTest::init()
 {
@@ -140,12 +147,6 @@ void WindowTest::hideRows(const Rows &rows)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
-void WindowTest::clickHeader(int index)
-{
-    QTabBar *headers = m_form->TabControl1->tabBar();
-    QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(index).center());
-}
-
 void WindowTest::designedSizes()
 {
     TTabControl *tabs = m_form->TabControl1;
@@ -155,7 +156,7 @@ void WindowTest::designedSizes()
     QCOMPARE(tabs->tabBar()->geometry().top(), 0);
     QCOMPARE(tabs->tabBar()->height(), designedPageArea.top());
     QCOMPARE(pageGeometry(m_form->TabItem1), designedPageArea);
-    clickHeader(1);
+    ReaderTest::clickTabHeader(*m_form, 1);
     QCOMPARE(pageGeometry(m_form->TabItem2), designedPageArea);
     QCOMPARE(m_form->WebBrowser1->geometry(), QRect(QPoint(0, 0), designedPageArea.size()));
     // Eleven rows of 40 leave 12 below the last one.
@@ -299,7 +300,7 @@ void WindowTest::headerClicksSwitchAtOnce()
     TTabControl *tabs = m_form->TabControl1;
     TWebBrowser *web = m_form->WebBrowser1;
     for (int index : {1, 0, 1}) {
-        clickHeader(index);
+        ReaderTest::clickTabHeader(*m_form, index);
         // No waiting: the page is current and in place on the click itself.
         QCOMPARE(tabs->currentIndex(), index);
         QVERIFY(!tabs->isSliding());
@@ -309,7 +310,8 @@ void WindowTest::headerClicksSwitchAtOnce()
         QVERIFY(!other->isVisible());
         QCOMPARE(pageGeometry(shown), designedPageArea);
     }
-    // The content tab holds an empty web view: no address, no engine yet.
+    // The content tab holds an empty web view: no address, and no page view
+    // made for the clicks.
     QVERIFY(web->isVisible());
     QVERIFY(web->URL().isEmpty());
     QVERIFY(!web->viewWidget());

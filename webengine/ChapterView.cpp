@@ -1,6 +1,7 @@
 #include "webengine/ChapterView.h"
 
 #include "webengine/ChapterPage.h"
+#include "webengine/DocumentFocus.h"
 #include "webengine/FindBar.h"
 #include "webengine/LoadProgressBar.h"
 #include "webengine/PageMenu.h"
@@ -102,23 +103,17 @@ bool ChapterView::eventFilter(QObject *watched, QEvent *event)
 void ChapterView::tellFocusInDocument()
 {
     // The keyboard is in the page: a screen reader is told the focus is on
-    // the chapter's document, which bears the chapter's title, rather than
-    // on the engine's render widget, which is not in the page's tree.
+    // the chapter's document rather than on the engine's render widget.
     const bool waiting = m_documentWait.isActive();
     const bool lastTry = waiting && ++m_documentWaitSteps >= documentWaitSteps;
     if (lastTry)
         m_documentWait.stop();
     if (!QAccessible::isActive() || !focusProxy() || !focusProxy()->hasFocus())
         return;
-    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(this);
-    QAccessibleInterface *document = view && view->childCount() > 0 ? view->child(0) : nullptr;
-    if (!document)
+    if (waiting && !lastTry && !DocumentFocus::documentBears(this, title()))
         return;
-    if (waiting && !lastTry && document->text(QAccessible::Name) != title())
-        return;
-    m_documentWait.stop();
-    QAccessibleEvent focus(document, QAccessible::Focus);
-    QAccessible::updateAccessibility(&focus);
+    if (DocumentFocus::tell(this))
+        m_documentWait.stop();
 }
 
 void ChapterView::warmUp()

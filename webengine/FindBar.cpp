@@ -43,6 +43,9 @@ FindBar::FindBar(QWebEnginePage *page, QWidget *view)
     m_text->setPlaceholderText(tr("Найти"));
     m_text->setAccessibleName(tr("Найти"));
     m_text->setClearButtonEnabled(true);
+    // Qt's clear button has no name of its own for a screen reader.
+    for (QToolButton *clear : m_text->findChildren<QToolButton *>())
+        clear->setAccessibleName(tr("Очистить поле поиска"));
     // The count is read out as what it says ("Совпадение 2 из 3"): its
     // accessible name is its text, and it changes with it.
     m_matches->setObjectName(QStringLiteral("FindMatches"));

@@ -43,6 +43,7 @@ LoadProgressBar::LoadProgressBar(QWebEnginePage *page, QWidget *view)
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
     m_bar->setFocusPolicy(Qt::NoFocus);
+    m_bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_bar->setMinimumSize(0, 0);
     auto *fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -56,11 +57,6 @@ LoadProgressBar::LoadProgressBar(QWebEnginePage *page, QWidget *view)
     connect(page, &QWebEnginePage::loadStarted, this, &LoadProgressBar::onLoadStarted);
     connect(page, &QWebEnginePage::loadProgress, this, &LoadProgressBar::onLoadProgress);
     connect(page, &QWebEnginePage::loadFinished, this, &LoadProgressBar::onLoadFinished);
-}
-
-int LoadProgressBar::progress() const
-{
-    return m_bar->value();
 }
 
 void LoadProgressBar::onLoadStarted()

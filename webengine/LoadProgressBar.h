@@ -23,7 +23,6 @@ public:
     LoadProgressBar(QWebEnginePage *page, QWidget *view);
 
     QSize sizeHint() const override { return {0, thickness}; }
-    int progress() const;
 
 private:
     void onLoadStarted();

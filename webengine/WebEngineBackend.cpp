@@ -3,7 +3,6 @@
 #include "webengine/ChapterView.h"
 
 #include <QQuickWindow>
-#include <QtGlobal>
 
 WebEngineBackend::WebEngineBackend()
 {
@@ -14,15 +13,6 @@ WebEngineBackend::WebEngineBackend()
     // or the window would have to be made OpenGL from the start, which
     // delays its first appearance. This has to be set before the first view.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-
-#ifdef Q_OS_LINUX
-    // Chapter pages reach screen readers only when the engine exposes their
-    // accessibility tree, which Qt WebEngine does on Linux only when this is
-    // set as the engine starts (it starts with the first page view, made
-    // after this). This is the program's own choice, not left to the
-    // reader's environment. On Windows Qt WebEngine exposes pages by default.
-    qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
-#endif
 }
 
 WebView *WebEngineBackend::createView(QWidget *parent)

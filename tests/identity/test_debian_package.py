@@ -61,6 +61,7 @@ class DebianPackageTest(unittest.TestCase):
                         "libqt6webenginewidgets6"):
             with self.subTest(package=package):
                 self.assertIn(package, depends)
+        self.assertIn("qt6-translations-l10n", self.field("Recommends"))
 
     def test_lintian_finds_no_error(self):
         lintian = support.require_tool("lintian")
@@ -86,3 +87,11 @@ class DebianPackageTest(unittest.TestCase):
 
 if __name__ == "__main__":
     support.main()
+
+    def test_no_maintainer_scripts(self):
+        # The module is no shared library for ldconfig to know of: nothing is
+        # to be run when the package is installed or removed.
+        with tempfile.TemporaryDirectory() as control:
+            support.run_checked(["dpkg-deb", "--control", self.package, control])
+            scripts = {"preinst", "postinst", "prerm", "postrm"} & set(os.listdir(control))
+        self.assertEqual(scripts, set())

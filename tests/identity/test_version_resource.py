@@ -6,6 +6,7 @@ without the manifest, as an MSVC build compiles it."""
 
 import json
 import os
+import shutil
 import tempfile
 import unittest
 
@@ -142,7 +143,7 @@ class IconAndManifestTest(unittest.TestCase):
         windres = support.require_tool("x86_64-w64-mingw32-windres")
         linker = support.require_tool("x86_64-w64-mingw32-g++-posix")
         directory = tempfile.mkdtemp(prefix="varnelik-rc-")
-        self.addCleanup(lambda: support.shutil.rmtree(directory, ignore_errors=True))
+        self.addCleanup(lambda: shutil.rmtree(directory, ignore_errors=True))
         objects = os.path.join(directory, "Varnelik.rc.o")
         source = os.path.join(directory, "main.cpp")
         program = os.path.join(directory, "program.exe")

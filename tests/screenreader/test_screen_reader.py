@@ -7,8 +7,8 @@ dbus-run-session, gone with it).
 
 The checks run in order against one running program: the contents tab as
 it is heard, a chapter opened through a button's accessible action, the
-keyboard alone (the tab keys, Enter and keypad Enter on a button), and the
-find bar's count.
+keyboard alone (the tab keys, Enter and keypad Enter on a button), the
+find bar's count, and the reader's failure page.
 """
 
 import argparse
@@ -46,6 +46,7 @@ CAPTIONS = [
     "Вкладка IndyClients",
 ]
 TABS = ["Оглавление", "Содержание"]
+FAILING_CHAPTER = 5
 WAIT_S = 20
 
 program = None
@@ -56,7 +57,7 @@ def chapter_page(number):
     return (f'<!DOCTYPE html><html lang="ru"><head><meta charset="utf-8">'
             f'<title>Глава {number}</title></head><body>'
             f'<h1>Глава {number}</h1><p>Первый абзац главы.</p>'
-            f'<h2>Раздел {number}.1</h2><p>Про компоненты.</p>'
+            f'<h2>Раздел {number}.1</h2><p>Про компоненты Delphi.</p>'
             f'<p><a href="/Delphi{number % 11 + 1}.html">Следующая глава</a></p>'
             f'</body></html>').encode()
 
@@ -65,8 +66,13 @@ class BookSite(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         path = urllib.parse.urlsplit(self.path).path
         number = path.removeprefix("/Delphi").removesuffix(".html")
-        if not (path.startswith("/Delphi") and number.isdigit() and 1 <= int(number) <= 11):
-            self.send_error(404)
+        if not (path.startswith("/Delphi") and number.isdigit() and 1 <= int(number) <= 11) \
+                or int(number) == FAILING_CHAPTER:
+            # An empty answer: the reader shows its own failure page.
+            self.send_response(404)
+            self.send_header("Content-Length", "0")
+            self.send_header("Connection", "close")
+            self.end_headers()
             return
         body = chapter_page(int(number))
         self.send_response(200)
@@ -185,6 +191,10 @@ class ScreenReaderTest(unittest.TestCase):
         return next((node for node in self.nodes(pyatspi.ROLE_DOCUMENT_WEB)
                      if node.name == title and showing(node)), None)
 
+    def selected_tabs(self):
+        return [node.name for node in self.nodes(pyatspi.ROLE_PAGE_TAB)
+                if states(node).contains(pyatspi.STATE_SELECTED)]
+
     def last_focus(self):
         gained = [event.source for event in self.focus_events if event.detail1 == 1]
         return gained[-1] if gained else None
@@ -203,6 +213,7 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertEqual(len(tab_lists), 1)
         self.assertEqual([node.name for node in tab_lists[0]
                           if node.getRole() == pyatspi.ROLE_PAGE_TAB], TABS)
+        self.assertEqual(self.selected_tabs(), [TABS[0]])
         # The eleven chapters, in list order, under the contents tab, shown.
         contents = next(node for node in walk(self.window)
                         if node.name == TABS[0] and node.getRole() != pyatspi.ROLE_PAGE_TAB)
@@ -239,6 +250,7 @@ class ScreenReaderTest(unittest.TestCase):
             self.last_focus() is not None and self.last_focus().name == "Глава 1"
             and self.last_focus().getRole() == pyatspi.ROLE_DOCUMENT_WEB))
         wait_for("the button off the list", lambda: not showing(button))
+        self.assertEqual(self.selected_tabs(), [TABS[1]])
         self.assertNotIn(CAPTIONS[0], [name for name, node in self.buttons().items()
                                        if showing(node)])
 
@@ -269,12 +281,36 @@ class ScreenReaderTest(unittest.TestCase):
         content = next(node for node in walk(self.window)
                        if node.name == TABS[1] and node.getRole() != pyatspi.ROLE_PAGE_TAB)
         self.assertIn(field, list(walk(content)))
+        bar = field.parent
+        self.assertEqual(bar.name, "Поиск в тексте главы")
+        for node in walk(bar):
+            if node.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+                self.assertTrue(node.name, "a button of the find bar without a name")
         del self.name_events[:]
-        subprocess.run(["xdotool", "type", "--delay", "50", "раздел"], check=True, timeout=10)
+        # A Latin word: xdotool types letters outside the keyboard map by
+        # remapping a key for each, which a busy machine can garble.
+        subprocess.run(["xdotool", "type", "--delay", "50", "Delphi"], check=True, timeout=10)
         wait_for("the count told", lambda: "Совпадение 1 из 1" in [
             event.source.name for event in self.name_events
             if event.source is not None and event.source.getRole() == pyatspi.ROLE_LABEL])
         key("Escape")
+
+
+    def test_5_failure_page_is_heard(self):
+        key("ctrl+Tab")
+        button = wait_for("the contents tab", lambda: (
+            showing(self.buttons()[CAPTIONS[FAILING_CHAPTER - 1]])
+            and self.buttons()[CAPTIONS[FAILING_CHAPTER - 1]]))
+        action = button.queryAction()
+        action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
+        document = wait_for("the failure page", lambda: self.document("Глава не загружена"))
+        content = next(node for node in walk(self.window)
+                       if node.name == TABS[1] and node.getRole() != pyatspi.ROLE_PAGE_TAB)
+        self.assertIn(document, list(walk(content)))
+        self.assertIn("Не удалось загрузить главу",
+                      [node.name for node in walk(document) if node.getRole() == pyatspi.ROLE_HEADING])
+        self.assertIn("Попробовать снова",
+                      [node.name for node in walk(document) if node.getRole() == pyatspi.ROLE_LINK])
 
 
 def main():

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -110,3 +111,6 @@ private:
     QHash<QString, Response> m_responses;
     QStringList m_requests;
 };
+
+// For QTest data columns.
+Q_DECLARE_METATYPE(BookSiteServer::Response)

@@ -2,6 +2,22 @@
 
 #include <QTest>
 
+void ReaderTestCase::initTestCase()
+{
+    QVERIFY(startBookSite());
+}
+
+void ReaderTestCase::init()
+{
+    resetBookSite();
+    QVERIFY(showNewReader());
+}
+
+void ReaderTestCase::cleanup()
+{
+    QVERIFY(closeReader());
+}
+
 bool ReaderTestCase::startBookSite()
 {
     if (!m_site.start())
@@ -17,11 +33,13 @@ void ReaderTestCase::resetBookSite()
     m_site.clearRequests();
 }
 
-bool ReaderTestCase::showNewReader(const QString &root)
+bool ReaderTestCase::showNewReader(const QString &root, EngineStart start)
 {
     m_form = std::make_unique<TForm2>(root);
     m_form->show();
-    return QTest::qWaitForWindowExposed(m_form.get());
+    if (start == EngineStart::FirstClick && !m_form->WebBrowser1->ensureView())
+        return false;
+    return QTest::qWaitForWindowExposed(m_form.get()) && ReaderTest::waitForWarmUp(*m_form);
 }
 
 bool ReaderTestCase::closeReader()

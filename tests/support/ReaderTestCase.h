@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BookSiteServer.h"
+#include "EngineTestSupport.h"
 #include "ReaderTestSupport.h"
 #include "Unit2.h"
 
@@ -14,13 +15,35 @@ class ReaderTestCase : public QObject
 {
     Q_OBJECT
 
+public:
+    // How a new window's engine starts.
+    enum class EngineStart {
+        // By the warm-up, a moment after the window is first painted: the
+        // test clicks once the warm-up has begun, as a reader does.
+        WarmUp,
+        // Before that, in the first click: the page view is made at once, as
+        // when a reader clicks a chapter before the warm-up begins.
+        FirstClick,
+    };
+
+protected Q_SLOTS:
+    // What most of these tests do before and after: the site started once;
+    // for each test the site back to its chapter pages and a new window with
+    // a warm engine; the window closed after it. A test that needs more
+    // declares its own slot of the same name and calls these.
+    void initTestCase();
+    void init();
+    void cleanup();
+
 protected:
     // For initTestCase(): starts the site and points the engine at it.
     bool startBookSite();
     // The site back to the eleven chapter pages, no faults, no requests seen.
     void resetBookSite();
-    // A new reader window for `root`, shown and exposed.
-    bool showNewReader(const QString &root = ReaderTest::bookRoot);
+    // A new reader window for `root`, shown and exposed, with its engine
+    // started as asked.
+    bool showNewReader(const QString &root = ReaderTest::bookRoot,
+                       EngineStart start = EngineStart::WarmUp);
     // For cleanup(): the window closed, and the site listening again if a
     // test stopped it.
     bool closeReader();

@@ -4,14 +4,10 @@
 #include "Unit2.h"
 #include "controls/EngineModule.h"
 
-#include <QEventLoop>
+#include <QLabel>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <QWebEngineScript>
-#include <QWebEngineView>
-
-#include <memory>
 
 namespace ReaderTest {
 
@@ -21,64 +17,31 @@ void prepareEngine(quint16 serverPort)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", BookSiteServer::hostResolverRules(bookHost, serverPort));
 }
 
-QWebEngineView *engineView(const TForm2 &form)
+bool withoutEngineModule()
 {
-    return qobject_cast<QWebEngineView *>(form.WebBrowser1->viewWidget());
+    // Kept until the test program ends: the module is looked for lazily.
+    static QTemporaryDir emptyDirectory;
+    return emptyDirectory.isValid() && EngineModule::setDirectory(emptyDirectory.path());
 }
 
-QList<TButton *> chapterButtons(const TForm2 &form)
+bool waitForWarmUp(const TForm2 &form)
 {
-    return {form.Button1, form.Button2, form.Button3, form.Button4, form.Button5, form.Button6,
-            form.Button7, form.Button8, form.Button9, form.Button10, form.Button11};
+    // A web view that could not load its module says so in a label instead,
+    // and will not warm up.
+    const TWebBrowser *web = form.WebBrowser1;
+    (void)QTest::qWaitFor([web] { return web->isWarm() || web->findChild<QLabel *>(); }, 15000);
+    return web->isWarm();
 }
 
 void openChapter(const TForm2 &form, int row)
 {
-    QTest::mouseClick(chapterButtons(form).at(row - 1), Qt::LeftButton);
+    QTest::mouseClick(form.chapterButtons().at(row - 1), Qt::LeftButton);
 }
 
 void clickTabHeader(const TForm2 &form, int index)
 {
     QTabBar *headers = form.TabControl1->tabBar();
     QTest::mouseClick(headers, Qt::LeftButton, {}, headers->tabRect(index).center());
-}
-
-QVariant evaluate(QWebEngineView *view, const QString &script, int timeoutMs)
-{
-    if (!view)
-        return {};
-    // The answer may come after the wait has given up: it then lands in
-    // state that outlives this call.
-    struct Answer
-    {
-        QVariant value;
-        bool arrived = false;
-        QEventLoop *wait = nullptr;
-    };
-    auto answer = std::make_shared<Answer>();
-    QEventLoop wait;
-    answer->wait = &wait;
-    view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                [answer](const QVariant &value) {
-                                    answer->value = value;
-                                    answer->arrived = true;
-                                    if (answer->wait)
-                                        answer->wait->quit();
-                                });
-    QTimer::singleShot(timeoutMs, &wait, &QEventLoop::quit);
-    if (!answer->arrived)
-        wait.exec();
-    answer->wait = nullptr;
-    return answer->arrived ? answer->value : QVariant();
-}
-
-QString elementText(QWebEngineView *view, const QString &id)
-{
-    const QVariant text = evaluate(
-        view, QStringLiteral("(function(){var e=document.getElementById('%1');"
-                             "return e ? e.textContent : null;})()")
-                  .arg(id));
-    return text.isNull() ? QString() : text.toString();
 }
 
 } // namespace ReaderTest

@@ -1,13 +1,12 @@
 #pragma once
 
 // Helpers for tests that drive the reader's window against a book site.
+// They need no Qt WebEngine: a test that links only these starts the engine
+// the way the program does, through the module (see EngineTestSupport.h
+// for looking into the page).
 
-#include <QList>
 #include <QString>
-#include <QVariant>
 
-class QWebEngineView;
-class TButton;
 class TForm2;
 
 namespace ReaderTest {
@@ -22,11 +21,16 @@ inline const QString bookRoot = QStringLiteral("http://book.example.test");
 // the loopback port; call before the first page loads.
 void prepareEngine(quint16 serverPort);
 
-// The engine's view inside the form's web view, once it exists.
-QWebEngineView *engineView(const TForm2 &form);
+// Points the engine module search at an empty folder, so that no engine
+// ever starts: for tests of the window alone, whatever they wait for.
+// Returns false if the folder cannot be made.
+bool withoutEngineModule();
 
-// Button1 .. Button11, in list order.
-QList<TButton *> chapterButtons(const TForm2 &form);
+// Waits until the form's web view has begun to warm the engine up, as it
+// does a moment after the window is first painted: the page view exists,
+// made by the warm-up and not by a click. False if that does not come
+// (the view then says why in place of the page).
+bool waitForWarmUp(const TForm2 &form);
 
 // Clicks chapter `row`'s button (1..11), as the reader does; returns when
 // its handler has, that is after the slide.
@@ -34,12 +38,5 @@ void openChapter(const TForm2 &form, int row);
 
 // Clicks the header of tab `index` (0 the contents, 1 the content).
 void clickTabHeader(const TForm2 &form, int index);
-
-// Runs a script in the page apart from the page's own scripts and waits for
-// its value; an invalid QVariant when it does not come within the timeout.
-QVariant evaluate(QWebEngineView *view, const QString &script, int timeoutMs = 10000);
-
-// The text of the element with this id, or a null string if there is none.
-QString elementText(QWebEngineView *view, const QString &id);
 
 } // namespace ReaderTest

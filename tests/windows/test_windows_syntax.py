@@ -80,7 +80,7 @@ class WindowsSyntaxTest(unittest.TestCase):
         self.assertTrue(any("mocs_compilation" in path for path in checked), "no moc output")
 
     def test_every_source_compiles_for_windows(self):
-        with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0))) as pool:
             results = list(pool.map(self.compile, self.entries))
         for entry, result in zip(self.entries, results):
             with self.subTest(source=os.path.relpath(entry["file"], support.source_dir)):

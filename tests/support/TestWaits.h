@@ -1,0 +1,14 @@
+#pragma once
+
+// How long tests wait, where they must wait a fixed time.
+
+namespace ReaderTest {
+
+// How long a test watches for something that must not happen (a second
+// request, a box, a crash once a view is gone) before it believes that it
+// does not. Everything else waits for a signal or a state instead. The
+// engine answers within a few hundred milliseconds even on a loaded
+// machine; a fault that takes longer than this to show is not caught.
+inline constexpr int quietPeriodMs = 1000;
+
+} // namespace ReaderTest
