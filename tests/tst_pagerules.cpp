@@ -13,6 +13,7 @@
 using NavigationPolicy::Decision;
 
 Q_DECLARE_METATYPE(NavigationPolicy::Decision)
+Q_DECLARE_METATYPE(FailurePage::ErrorDomain)
 
 namespace {
 
@@ -57,6 +58,10 @@ private Q_SLOTS:
     void zoomSteps();
     void failurePageEscapes_data();
     void failurePageEscapes();
+    void failurePageSize_data();
+    void failurePageSize();
+    void failureReasons_data();
+    void failureReasons();
 };
 
 void PageRulesTest::navigation_data()
@@ -93,8 +98,16 @@ void PageRulesTest::navigation_data()
     // Another program's address: offered only for the clicked link under the pointer.
     QTest::newRow("mailto:, clicked under the pointer") << mail << true << mail
                                                         << Decision::OfferHandOver;
-    QTest::newRow("custom scheme, clicked under the pointer") << custom << true << custom
-                                                              << Decision::OfferHandOver;
+    // Only the schemes the reader hands over; a click on any other is refused aloud.
+    for (const char *address : {"varnelik-test:open/chapter?id=6", "tel:+70000000000",
+                                "ms-msdt:/id PCWDiagnostic", "search-ms:query=x", "MAILTO-X:a@b"}) {
+        QTest::addRow("%s, clicked under the pointer", address)
+            << QString::fromLatin1(address) << true << QString::fromLatin1(address)
+            << Decision::RefuseOtherProgram;
+    }
+    QTest::newRow("mailto: in capitals, clicked under the pointer")
+        << QStringLiteral("MAILTO:author@example.test") << true
+        << QStringLiteral("MAILTO:author@example.test") << Decision::OfferHandOver;
     QTest::newRow("mailto:, the pointer's link written decoded")
         << mail << true << QStringLiteral("mailto:author@example.test?subject=Глава")
         << Decision::OfferHandOver;
@@ -186,6 +199,67 @@ void PageRulesTest::failurePageEscapes()
     const QString href = htmlText(between(html, QStringLiteral("<a id=\"retry\" href=\""),
                                           QStringLiteral("\">")));
     QCOMPARE(QUrl(href, QUrl::StrictMode), url);
+}
+
+void PageRulesTest::failurePageSize_data()
+{
+    QTest::addColumn<int>("pathLength");
+    QTest::addColumn<bool>("retryLink");
+
+    // The engine shows a page given as text only up to 2 MB, in base64; the
+    // longest address it takes is 2 MB.
+    QTest::newRow("short") << 20 << true;
+    QTest::newRow("200 000 characters") << 200000 << true;
+    QTest::newRow("2 MB") << 2 * 1024 * 1024 << false;
+}
+
+void PageRulesTest::failurePageSize()
+{
+    QFETCH(int, pathLength);
+    QFETCH(bool, retryLink);
+    // Cyrillic letters: each takes six characters when encoded.
+    const QUrl url(QStringLiteral("http://book.example.test/") + QString(pathLength / 6, QChar(0x0416)));
+    const QString html = FailurePage::html(url, QStringLiteral("причина"));
+
+    QVERIFY2(html.toUtf8().toBase64().size() < 2 * 1024 * 1024, qPrintable(QString::number(html.size())));
+    const QString shown = htmlText(between(html, QStringLiteral("<code id=\"address\">"), QStringLiteral("</code>")));
+    QVERIFY(url.toDisplayString().startsWith(shown.chopped(pathLength > 200 ? 1 : 0)));
+    QVERIFY(shown.size() <= FailurePage::maxShownAddressLength + 1);
+    const QString href = htmlText(between(html, QStringLiteral("<a id=\"retry\" href=\""), QStringLiteral("\">")));
+    QCOMPARE(!href.isEmpty(), retryLink);
+    if (retryLink)
+        QCOMPARE(QUrl(href, QUrl::StrictMode), url);
+}
+
+void PageRulesTest::failureReasons_data()
+{
+    using Domain = FailurePage::ErrorDomain;
+    QTest::addColumn<Domain>("domain");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("contains");
+
+    QTest::newRow("certificate authority") << Domain::Certificate << -202 << QStringLiteral("сертификат");
+    QTest::newRow("certificate, reported as a connection error") << Domain::Connection << -201
+                                                                 << QStringLiteral("сертификат");
+    QTest::newRow("headers too big") << Domain::Connection << -325 << QStringLiteral("слишком большой");
+    QTest::newRow("broken compression") << Domain::Connection << -330 << QStringLiteral("сжатый");
+    QTest::newRow("too many redirects") << Domain::Connection << -310 << QStringLiteral("слишком много раз");
+    QTest::newRow("invalid address") << Domain::Connection << -300 << QStringLiteral("адрес");
+    QTest::newRow("401") << Domain::HttpStatusCode << 401 << QStringLiteral("войти");
+    QTest::newRow("414") << Domain::HttpStatusCode << 414 << QStringLiteral("слишком длинный");
+    QTest::newRow("an error with no words of its own") << Domain::Internal << -9999
+                                                       << QStringLiteral("ошибка -9999");
+}
+
+void PageRulesTest::failureReasons()
+{
+    QFETCH(FailurePage::ErrorDomain, domain);
+    QFETCH(int, code);
+    QFETCH(QString, contains);
+    const QString reason = FailurePage::reason(domain, code, QStringLiteral("net::ERR_SOMETHING"));
+    QVERIFY2(reason.contains(contains), qPrintable(reason));
+    // The engine's own names are not for the reader.
+    QVERIFY2(!reason.contains(QLatin1String("ERR_")), qPrintable(reason));
 }
 
 QTEST_GUILESS_MAIN(PageRulesTest)

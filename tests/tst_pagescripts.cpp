@@ -68,6 +68,8 @@ private Q_SLOTS:
     void otherProgramLinks();
     void permissionRequests_data();
     void permissionRequests();
+    void runawayPages_data();
+    void runawayPages();
 
 private:
     QWebEngineView *openPage(int row, const QByteArray &page);
@@ -122,6 +124,22 @@ void PageScriptsTest::scriptDialogs_data()
         << QStringLiteral("for (var i = 0; i < 200; ++i) alert(i); report('went on');")
         << QStringLiteral("went on");
     QTest::newRow("print") << QStringLiteral("window.print(); report('went on');") << QStringLiteral("went on");
+    // Nothing a page stores is kept in the reader's process.
+    QTest::newRow("IndexedDB") << QStringLiteral(
+        "try { var r = indexedDB.open('book'); r.onsuccess = function(){ report('opened'); };"
+        " r.onerror = function(){ report('refused'); }; } catch (e) { report('refused'); }")
+                               << QStringLiteral("refused");
+    QTest::newRow("local storage") << QStringLiteral(
+        "try { localStorage.setItem('k', 'v'); report('stored'); } catch (e) { report('refused'); }")
+                                   << QStringLiteral("refused");
+    QTest::newRow("cache storage") << QStringLiteral(
+        "(window.caches ? caches.open('c').then(function(){ report('opened'); },"
+        " function(){ report('refused'); }) : report('refused'));")
+                                   << QStringLiteral("refused");
+    // What a page writes to its console goes nowhere (see the program test).
+    QTest::newRow("console flood") << QStringLiteral(
+        "for (var i = 0; i < 20000; ++i) console.log('\\x1b]0;title\\x07line ' + i + '\\nqt.fake: forged');"
+        " report('went on');") << QStringLiteral("went on");
 }
 
 void PageScriptsTest::scriptDialogs()
@@ -201,26 +219,28 @@ void PageScriptsTest::otherProgramLinks_data()
     QTest::addColumn<QString>("script");       // or what the page's script does on load
     QTest::addColumn<bool>("readerAgrees");    // the answer to the dialog, if one comes
     QTest::addColumn<QString>("handedOver");   // what reaches the other program
+    QTest::addColumn<QString>("refusal");      // else the failure page says this, or the chapter stays
 
     const QString mail = QStringLiteral("mailto:author@example.test?subject=%D0%93%D0%BB%D0%B0%D0%B2%D0%B0");
     const QString custom = testScheme + QStringLiteral(":open/chapter?id=6");
-    QTest::newRow("mailto: link, reader agrees") << mail << QString() << true << mail;
-    QTest::newRow("mailto: link, reader declines") << mail << QString() << false << QString();
-    QTest::newRow("custom-scheme link, reader agrees") << custom << QString() << true << custom;
-    QTest::newRow("custom-scheme link, reader declines") << custom << QString() << false << QString();
+    QTest::newRow("mailto: link, reader agrees") << mail << QString() << true << mail << QString();
+    QTest::newRow("mailto: link, reader declines") << mail << QString() << false << QString() << QString();
+    // Only mailto: goes to another program; a click on any other scheme is refused aloud.
+    QTest::newRow("custom-scheme link") << custom << QString() << true << QString()
+                                        << QStringLiteral("не передаёт другим программам адреса вида varnelik-test:");
     QTest::newRow("mailto: from a script") << QString()
                                            << QStringLiteral("location.href = '%1';").arg(mail) << true
-                                           << QString();
+                                           << QString() << QString();
     QTest::newRow("custom scheme from a script")
-        << QString() << QStringLiteral("window.open('%1');").arg(custom) << true << QString();
+        << QString() << QStringLiteral("window.open('%1');").arg(custom) << true << QString() << QString();
     QTest::newRow("click that runs a script to a custom scheme")
         << QStringLiteral("javascript:void(0)")
         << QStringLiteral("document.getElementById('link').onclick = function(e){"
                           " e.preventDefault(); location.href = '%1'; };").arg(custom)
-        << true << QString();
+        << true << QString() << QString();
     QTest::newRow("link that redirects to a custom scheme") << QStringLiteral("/away.html") << QString()
-                                                             << true << QString();
-    QTest::newRow("file: link") << QStringLiteral("file:///etc/hostname") << QString() << true << QString();
+                                                             << true << QString() << QString();
+    QTest::newRow("file: link") << QStringLiteral("file:///etc/hostname") << QString() << true << QString() << QString();
 }
 
 void PageScriptsTest::otherProgramLinks()
@@ -229,6 +249,7 @@ void PageScriptsTest::otherProgramLinks()
     QFETCH(QString, script);
     QFETCH(bool, readerAgrees);
     QFETCH(QString, handedOver);
+    QFETCH(QString, refusal);
     m_site.setResponse(QStringLiteral("/away.html"),
                        BookSiteServer::Response::redirect((testScheme + QStringLiteral(":redirected")).toUtf8()));
 
@@ -269,6 +290,10 @@ void PageScriptsTest::otherProgramLinks()
     QTest::qWait(quietPeriodMs);
     QVERIFY(!prompt());
     QCOMPARE(m_handedOver.size(), handedOver.isEmpty() ? 0 : 1);
+    if (!refusal.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(elementText(m_view, QStringLiteral("reason")).contains(refusal), patientMs);
+        return;
+    }
     // The chapter stays on screen.
     QCOMPARE(result(), QStringLiteral("loaded"));
 }
@@ -307,6 +332,56 @@ void PageScriptsTest::permissionRequests()
     openPage(6, scriptPage(request));
     QTRY_COMPARE_WITH_TIMEOUT(result(), refusal, patientMs);
     QCOMPARE(asked.count() > 0, reachesReader);
+}
+
+void PageScriptsTest::runawayPages_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("reason"); // the failure page for the chapter says this; if empty,
+                                         // the page first shows and the next chapter waits on it
+
+    // Typed arrays of 32 MB, filled so that they take memory, up to 640 MB.
+    const QString hog = QStringLiteral(
+        "var kept = []; (function grow(){ if (kept.length >= 20) return;"
+        " kept.push(new Uint8Array(32 << 20).fill(1)); setTimeout(grow, 50); })();");
+    QTest::newRow("script that never returns") << QStringLiteral("while (true) {}") << QString()
+                                               << QStringLiteral("страница не отвечает");
+    QTest::newRow("script that stops answering after the page shows")
+        << QStringLiteral("report('loaded'); setTimeout(function(){ while (true) {} }, 1000);") << QString()
+        << QString();
+    QTest::newRow("memory past the ceiling") << hog << QString()
+                                             << QStringLiteral("слишком много памяти");
+    QTest::newRow("refresh at once, for ever")
+        << QString() << QStringLiteral("<meta http-equiv=\"refresh\" content=\"0\">")
+        << QStringLiteral("загружает себя заново");
+    QTest::newRow("reload on load") << QStringLiteral("location.reload();") << QString()
+                                    << QStringLiteral("загружает себя заново");
+}
+
+void PageScriptsTest::runawayPages()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, body);
+    QFETCH(QString, reason);
+    // Short enough for a test, well above what the fixture's pages take.
+    QVERIFY(m_view->page()->setProperty("answerTimeout", 3000));
+    QVERIFY(m_view->page()->setProperty("memoryCeiling", qint64(400) << 20));
+
+    openPage(6, scriptPage(script, body));
+    const QString address = bookRoot + BookSiteServer::chapterPath(6);
+    if (!reason.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(elementText(m_view, QStringLiteral("reason")).contains(reason), patientMs);
+        QCOMPARE(elementText(m_view, QStringLiteral("address")), address);
+        QCOMPARE(evaluate(m_view, QStringLiteral("document.getElementById('retry').href")).toString(), address);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("loaded"), patientMs);
+        QTest::qWait(1500);
+    }
+    // The next chapter shows, in a fresh process where the last one was ended.
+    openPage(7, BookSiteServer::chapterPage(7));
+    QTRY_COMPARE_WITH_TIMEOUT(elementText(m_view, QStringLiteral("chapter")), QStringLiteral("Глава 7"),
+                              patientMs);
 }
 
 QTEST_MAIN(PageScriptsTest)

@@ -132,6 +132,7 @@ private Q_SLOTS:
     void everyStartShowsTheSameWindow();
     void closingDuringTheSlideExitsZero();
     void closingAfterTheRenderProcessWasKilledExitsZero();
+    void pagesAndTheEngineSayNothingOnTheReadersOutput();
 
 private:
     // Starts the program with these arguments and waits for its window "Form2".
@@ -290,6 +291,40 @@ void ProgramTest::closingAfterTheRenderProcessWasKilledExitsZero()
     QTest::qWait(ReaderTest::quietPeriodMs);
     QCOMPARE(m_program->state(), QProcess::Running);
     closeAndExpectExitZero(window);
+}
+
+void ProgramTest::pagesAndTheEngineSayNothingOnTheReadersOutput()
+{
+    // A chapter that writes escape sequences, forged log lines and a flood
+    // to its console, then asks for one more file to show it got that far.
+    BookSiteServer site;
+    QVERIFY(site.start());
+    site.setChapterPages();
+    site.setPage(BookSiteServer::chapterPath(1),
+                 "<!DOCTYPE html><html><head><title>t</title></head><body><p>Глава 1</p><script>"
+                 "for (var i = 0; i < 2000; ++i) {"
+                 " console.log('\\x1b]0;page-says-hello\\x07 ' + i + '\\nqt.core.forged: page-says-hello');"
+                 " console.error('page-says-hello'); }"
+                 "new Image().src = '/done.png';</script></body></html>");
+    const QString siteHost = QUrl(QStringLiteral(VARNELIK_BOOK_SITE_ROOT_TEXT)).host();
+    ManagedWindow window;
+    start({}, &window, BookSiteServer::hostResolverRules(siteHost, site.port()));
+    if (QTest::currentTestFailed())
+        return;
+    settledPicture(window.id);
+    QProcess click;
+    click.start(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window.id),
+                 QStringLiteral("180"), QStringLiteral("50"), QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY(click.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(site.requests().contains(QStringLiteral("/done.png")), startTimeoutMs);
+    QTest::qWait(ReaderTest::quietPeriodMs);
+    closeAndExpectExitZero(window);
+
+    QVERIFY2(!m_errors.contains("page-says-hello"), m_errors.constData());
+    QVERIFY2(!m_errors.contains('\x1b'), m_errors.constData());
+    // Nor the engine's report of how it started.
+    QVERIFY2(!m_errors.contains("qt.webenginecontext"), m_errors.constData());
 }
 
 QTEST_MAIN(ProgramTest)

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void backOnTheChapterTheKeysScrollIt();
     void backAndForward_data();
     void backAndForward();
+    void warmUpIsNoWayBack();
     void zoomKeys_data();
     void zoomKeys();
     void zoomLastsAcrossChapters();
@@ -185,8 +186,6 @@ void ReaderKeysTest::backAndForward()
                    page("Глава 1", "<p id=\"chapter\">Глава 1</p><a id=\"next\" href=\"/more.html\">дальше</a>"));
     m_site.setPage(QStringLiteral("/more.html"), page("Дальше", "<p id=\"chapter\">Дальше</p>"));
     openFirstChapter();
-    // The engine's warm-up document before the first chapter is no way back.
-    QTRY_VERIFY(!view()->history()->canGoBack());
     // A real click: the engine skips history entries made without one.
     QVERIFY(clickElement(view(), QStringLiteral("next")));
     QTRY_COMPARE_WITH_TIMEOUT(elementText(view(), QStringLiteral("chapter")), QStringLiteral("Дальше"), 15000);
@@ -202,6 +201,16 @@ void ReaderKeysTest::backAndForward()
     QTRY_COMPARE_WITH_TIMEOUT(elementText(view(), QStringLiteral("chapter")), QStringLiteral("Глава 1"), 15000);
     go(false);
     QTRY_COMPARE_WITH_TIMEOUT(elementText(view(), QStringLiteral("chapter")), QStringLiteral("Дальше"), 15000);
+}
+
+void ReaderKeysTest::warmUpIsNoWayBack()
+{
+    // A window whose engine has warmed up: its empty document came before
+    // the first chapter, and Back does not lead to it.
+    QVERIFY(showNewReader(bookRoot, EngineStart::WarmedUp));
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    openFirstChapter();
+    QTRY_VERIFY(!view()->history()->canGoBack());
 }
 
 void ReaderKeysTest::zoomKeys_data()

@@ -3,7 +3,9 @@
 #include "webengine/ExternalLinkPrompt.h"
 #include "webengine/FailurePage.h"
 #include "webengine/NavigationPolicy.h"
+#include "webengine/ReaderInputWatch.h"
 
+#include <QAuthenticator>
 #include <QCoreApplication>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
@@ -20,6 +22,41 @@ namespace {
 
 // Chromium's code for a load that was cancelled, e.g. replaced by a newer one.
 constexpr int abortedErrorCode = -3;
+constexpr int tooManyRedirectsErrorCode = -310;
+
+// What the check at the end of a load finds in the page.
+constexpr int earlierDocument = 1;
+constexpr int emptyDocument = 2;
+
+// What the guard asks the page while nothing waits on the load's document.
+const QString livenessProbe = QStringLiteral("1");
+
+// Marks the document in the page when load `generation` starts: any other
+// document answering later came with that load.
+QString markEarlierDocument(quint64 generation)
+{
+    return QStringLiteral("window.__varnelikEarlierThan = %1; 0").arg(generation);
+}
+
+// Asked while load `generation` has shown nothing yet: [0] from the earlier
+// document, else [1, whether something readable shows, the document's size].
+QString loadProbe(quint64 generation)
+{
+    return QStringLiteral(
+               "(function(){"
+               "if (window.__varnelikEarlierThan === %1) return [0];"
+               "var d = document, b = d.body, shown = false;"
+               "if (b) {"
+               " shown = !!b.querySelector('img,svg,canvas,video,iframe,object,embed,input,"
+               "textarea,select,button');"
+               " var w = d.createTreeWalker(b, NodeFilter.SHOW_TEXT), n;"
+               " while (!shown && (n = w.nextNode()))"
+               "  shown = /\\S/.test(n.data) && !/^(SCRIPT|STYLE|NOSCRIPT|TEMPLATE)$/.test(n.parentNode.nodeName);"
+               "}"
+               "return [1, shown ? 1 : 0, d.documentElement ? d.documentElement.outerHTML.length : 0];"
+               "})()")
+        .arg(generation);
+}
 
 // Qt WebEngine asks about leaving a page with a beforeunload handler through
 // javaScriptConfirm, with this text of its own.
@@ -59,12 +96,15 @@ FailurePage::ErrorDomain errorDomain(const QWebEngineLoadingInfo &info)
 
 ChapterPage::ChapterPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
+    , m_guard(new PageProcessGuard(this))
 {
     applySettings();
     refuseRequestsFromPages();
+    m_clock.start();
 
     // The engine has no overall timeout: a server that accepts and never
-    // answers would leave the load running for ever.
+    // answers would leave the load running for ever. Anything that arrives
+    // or shows starts the count again.
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(defaultStallTimeoutMs);
     connect(&m_stallTimer, &QTimer::timeout, this, &ChapterPage::onStalled);
@@ -73,6 +113,18 @@ ChapterPage::ChapterPage(QWebEngineProfile *profile, QObject *parent)
             m_stallTimer.start();
     });
     connect(this, &QWebEnginePage::loadingChanged, this, &ChapterPage::onLoadingChanged);
+    connect(m_guard, &PageProcessGuard::answered, this, &ChapterPage::onProbeAnswered);
+    connect(m_guard, &PageProcessGuard::processEnded, this, &ChapterPage::onProcessEnded);
+    // No login: the engine would otherwise try again and again with empty
+    // credentials.
+    connect(this, &QWebEnginePage::authenticationRequired, this,
+            [this](const QUrl &, QAuthenticator *authenticator) {
+                onAuthenticationRequired(401, authenticator);
+            });
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl &, QAuthenticator *authenticator, const QString &) {
+                onAuthenticationRequired(407, authenticator);
+            });
     connect(this, &QWebEnginePage::linkHovered, this,
             [this](const QString &link) { m_hoveredLink = QUrl(link); });
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
@@ -91,6 +143,9 @@ void ChapterPage::applySettings()
     // The engine's default, ISO-8859-1, garbles an undeclared UTF-8 page; its
     // detector still recognises undeclared windows-1251.
     page->setDefaultTextEncoding(QStringLiteral("utf-8"));
+    // No local or session storage: nothing a page stores stays with the
+    // reader (see WebEngineBackend for the rest of site storage).
+    page->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
     // window.open only in answer to a click (the engine then allows one).
     page->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     // Said explicitly: acceptNavigationRequest is asked about another
@@ -117,11 +172,22 @@ void ChapterPage::refuseRequestsFromPages()
 
 void ChapterPage::loadChapter(const QUrl &url)
 {
+    watchReaderInput();
+    // The reader asked for this chapter: whatever a page did by itself
+    // before starts afresh.
+    m_pageLoadTimes.clear();
+    m_refusePageLoads = false;
     if (!url.isValid() || url.isRelative()) {
         // The engine would show an empty page and call it a success.
         showFailure(url, tr("адрес страницы недопустим"));
         return;
     }
+    // The chapter waits on the page shown now to let go: it must answer.
+    m_loading = true;
+    m_loadingUrl = url;
+    m_guard->watch(livenessProbe);
+    m_newLoadAsked = true;
+    m_chapterLoadNext = true;
     load(url);
 }
 
@@ -133,20 +199,77 @@ void ChapterPage::warmUp()
     load(QUrl(QStringLiteral("about:blank")));
 }
 
+void ChapterPage::watchReaderInput()
+{
+    QWebEngineView *view = QWebEngineView::forPage(this);
+    if (m_watchingInput || !view)
+        return;
+    m_watchingInput = true;
+    connect(new ReaderInputWatch(view), &ReaderInputWatch::readerActed, this, [this] {
+        m_pageLoadTimes.clear();
+        m_refusePageLoads = false;
+        m_lastReaderInput = m_clock.elapsed();
+    });
+}
+
 QWebEnginePage *ChapterPage::createWindow(WebWindowType)
 {
     // A link that asks for a new window opens here: the reader has one view.
     return this;
 }
 
-bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool)
+bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    if (isMainFrame && type != NavigationTypeTyped && isPageLoopingLoads(type)) {
+        if (!m_refusePageLoads) {
+            m_refusePageLoads = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this, url] {
+                    triggerAction(QWebEnginePage::Stop);
+                    showFailure(url, tr("страница раз за разом загружает себя заново"));
+                },
+                Qt::QueuedConnection);
+        }
+        // Until the reader acts, only the reader's own loads.
+        return false;
+    }
+    // The engine asks again for each redirect of a load in progress. (A
+    // script of the page leading elsewhere meanwhile is taken for one too:
+    // the check at the end of the load then finds the page there.)
+    const bool isRedirect = isMainFrame && m_loading && !m_redirectChain.isEmpty()
+        && url != m_hoveredLink;
+    if (isRedirect) {
+        if (m_redirectChain.contains(url))
+            m_redirectLoop = true;
+        m_redirectChain.append(url);
+    }
     switch (NavigationPolicy::decide(url, type == NavigationTypeLinkClicked, m_hoveredLink)) {
     case NavigationPolicy::Decision::Follow:
         return true;
     case NavigationPolicy::Decision::Refuse:
+        if (isRedirect)
+            m_refusedRedirect = url;
+        return false;
+    case NavigationPolicy::Decision::RefuseOtherProgram:
+        if (isRedirect) {
+            m_refusedRedirect = url;
+            return false;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, url] {
+                showFailure(url, tr("читалка не передаёт другим программам адреса вида %1")
+                                     .arg(url.scheme() + u':'));
+            },
+            Qt::QueuedConnection);
         return false;
     case NavigationPolicy::Decision::OfferHandOver:
+        // A redirect is never handed over.
+        if (isRedirect) {
+            m_refusedRedirect = url;
+            return false;
+        }
         // The engine would start the other program itself when this returns
         // true; instead the reader is asked first, once this call is over.
         QMetaObject::invokeMethod(
@@ -179,39 +302,111 @@ QStringList ChapterPage::chooseFiles(FileSelectionMode, const QStringList &, con
     return {};
 }
 
+void ChapterPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
+                                           const QString &)
+{
+    // What a page writes to its console is the page's affair: the engine
+    // would print it on the reader's standard error, control characters and
+    // floods included.
+}
+
 void ChapterPage::showFailure(const QUrl &url, const QString &reason)
 {
+    // Whatever was still to be said about an earlier load is void.
+    ++m_loadGeneration;
+    m_newLoadAsked = true;
     setHtml(FailurePage::html(url, reason, m_failureColours), url);
+}
+
+void ChapterPage::onLoadStarted(const QWebEngineLoadingInfo &info)
+{
+    m_newLoadAsked = false;
+    m_loadIsChapter = m_chapterLoadNext;
+    m_chapterLoadNext = false;
+    ++m_loadGeneration;
+    m_loading = true;
+    m_loadShown = false;
+    m_loadSize = -1;
+    m_loginStatus = 0;
+    m_redirectLoop = false;
+    m_refusedRedirect.clear();
+    m_loadingUrl = info.url();
+    m_redirectChain = {info.url()};
+    if (NavigationPolicy::isWebAddress(info.url()))
+        m_chapterUrl = info.url();
+    m_stallTimer.start();
+    // Until the new document shows something, the guard asks what has come.
+    runJavaScript(markEarlierDocument(m_loadGeneration), QWebEngineScript::ApplicationWorld);
+    m_guard->watch(loadProbe(m_loadGeneration));
+}
+
+// A load the page starts by itself (a reload, a refresh, a script leading
+// elsewhere, history) counts; a server's redirect comes as the load it
+// belongs to, and what a key or click starts at once is the reader's.
+bool ChapterPage::isPageLoopingLoads(NavigationType type)
+{
+    if (m_refusePageLoads)
+        return true;
+    if (type == NavigationTypeLinkClicked)
+        return false;
+    const qint64 now = m_clock.elapsed();
+    if (m_lastReaderInput >= 0 && now - m_lastReaderInput < readerInputGraceMs)
+        return false;
+    m_pageLoadTimes.append(now);
+    while (now - m_pageLoadTimes.constFirst() > pageLoadWindowMs)
+        m_pageLoadTimes.removeFirst();
+    return m_pageLoadTimes.size() > pageLoadLimit;
 }
 
 void ChapterPage::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
-        ++m_loadGeneration;
-        m_loadingUrl = info.url();
-        if (NavigationPolicy::isWebAddress(info.url()))
-            m_chapterUrl = info.url();
-        m_stallTimer.start();
-        break;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
-        m_stallTimer.stop();
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        onLoadStarted(info);
+        return;
+    }
+    // The end of a load that a newer one asked for has replaced says nothing.
+    if (m_newLoadAsked)
+        return;
+    m_loading = false;
+    m_stallTimer.stop();
+    m_guard->stopWatching();
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
         onLoadFailed(info);
-        break;
-    default:
+        return;
+    }
+    if (!info.isErrorPage())
+        onLoadEndedWithoutPage(info);
+    // Once a chapter has replaced the warm-up document, Back must not
+    // lead to it.
+    if (m_forgetWarmUp && info.url() != QUrl(QStringLiteral("about:blank"))) {
+        m_forgetWarmUp = false;
+        history()->clear();
+    }
+}
+
+void ChapterPage::onProbeAnswered(const QVariant &answer)
+{
+    const QVariantList values = answer.toList();
+    if (!m_loading || m_loadShown || values.size() != 3 || values.at(0).toInt() != 1)
+        return;
+    if (values.at(1).toInt() == 1) {
+        // Readable: the stall limit no longer applies to this load.
+        m_loadShown = true;
         m_stallTimer.stop();
-        // Once a chapter has replaced the warm-up document, Back must not
-        // lead to it.
-        if (m_forgetWarmUp && info.url() != QUrl(QStringLiteral("about:blank"))) {
-            m_forgetWarmUp = false;
-            history()->clear();
-        }
-        break;
+        m_guard->watch(livenessProbe);
+        return;
+    }
+    const qint64 size = values.at(2).toLongLong();
+    if (size != m_loadSize) {
+        m_loadSize = size;
+        m_stallTimer.start();
     }
 }
 
 void ChapterPage::onStalled()
 {
+    if (m_loadShown)
+        return;
     const QUrl url = m_loadingUrl;
     triggerAction(QWebEnginePage::Stop);
     showFailure(url, tr("сервер книги не отвечает"));
@@ -223,12 +418,22 @@ void ChapterPage::onLoadFailed(const QWebEngineLoadingInfo &info)
         return;
     if (info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain
         && info.errorCode() == abortedErrorCode) {
+        onLoadEndedWithoutPage(info);
         return;
     }
 
-    const QUrl url = info.url();
-    const QString reason =
-        FailurePage::reason(errorDomain(info), info.errorCode(), info.errorString());
+    // The failure is told for the address the load was for, before any
+    // redirect: what the reader asked for, and what trying again loads.
+    const QUrl url = m_redirectChain.isEmpty() || m_redirectChain.constFirst().isEmpty()
+        ? info.url()
+        : m_redirectChain.constFirst();
+    QString reason = FailurePage::reason(errorDomain(info), info.errorCode(), info.errorString());
+    if (m_loginStatus != 0) {
+        reason = FailurePage::reason(FailurePage::ErrorDomain::HttpStatusCode, m_loginStatus, {});
+    } else if (m_redirectLoop && info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain
+               && info.errorCode() == tooManyRedirectsErrorCode) {
+        reason = FailurePage::redirectLoopReason();
+    }
     if (info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {
         showFailure(url, reason);
         return;
@@ -248,6 +453,74 @@ void ChapterPage::onLoadFailed(const QWebEngineLoadingInfo &info)
                   });
 }
 
+// A chapter load that ended may have left no page of the book on screen: a
+// redirect to an address the reader does not open, an empty answer (204,
+// or an empty page), or a load that became a download (which says so
+// itself). The document in the page tells: it is still the one marked when
+// the load started, or it is empty.
+void ChapterPage::onLoadEndedWithoutPage(const QWebEngineLoadingInfo &info)
+{
+    // Only a chapter the reader opened: what a page starts by itself may
+    // be cut short by its next move.
+    if (!m_loadIsChapter)
+        return;
+    const quint64 generation = m_loadGeneration;
+    QUrl refused = m_refusedRedirect;
+    // The engine refuses some redirects itself; the load then ends there.
+    if (refused.isEmpty() && !info.url().isEmpty() && !NavigationPolicy::isWebAddress(info.url()))
+        refused = info.url();
+    // The address the load was for, before any redirect.
+    const QUrl address = m_redirectChain.isEmpty() ? info.url() : m_redirectChain.constFirst();
+    if (!NavigationPolicy::isWebAddress(address))
+        return;
+    auto showWhy = [this, refused, address](int what) {
+        if (what == emptyDocument) {
+            showFailure(address, tr("сервер книги прислал пустую страницу"));
+        } else if (refused.isEmpty()) {
+            showFailure(address, tr("сервер книги не прислал страницы: пустой ответ или перенаправление "
+                                    "на адрес, который читалка не открывает"));
+        } else {
+            const QString scheme = refused.scheme().isEmpty() ? tr("без схемы") : refused.scheme() + u':';
+            showFailure(address, tr("сервер книги перенаправил на адрес, который читалка не открывает (%1)")
+                                     .arg(scheme));
+        }
+    };
+    // A page that has never had a document cannot run the check, and
+    // shows nothing.
+    if (history()->count() == 0) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, showWhy] {
+                if (generation == m_loadGeneration && !m_loading)
+                    showWhy(earlierDocument);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    runJavaScript(QStringLiteral("window.__varnelikEarlierThan === %1 ? %2"
+                                 " : document.documentElement.textContent.trim() === ''"
+                                 " && !document.querySelector('body *:not(pre)') ? %3 : 0")
+                      .arg(generation)
+                      .arg(earlierDocument)
+                      .arg(emptyDocument),
+                  QWebEngineScript::ApplicationWorld,
+                  [this, generation, showWhy](const QVariant &found) {
+                      // No value comes when the page goes away first.
+                      if (found.isValid() && found.toInt() != 0 && generation == m_loadGeneration
+                          && !m_loading) {
+                          showWhy(found.toInt());
+                      }
+                  });
+}
+
+void ChapterPage::onAuthenticationRequired(int status, QAuthenticator *authenticator)
+{
+    // A null authenticator cancels the request: the engine then shows the
+    // answer the site sent with its request for a login, if any.
+    m_loginStatus = status;
+    *authenticator = QAuthenticator();
+}
+
 void ChapterPage::onDownloadRequested(QWebEngineDownloadRequest *download)
 {
     // Nothing is ever saved. Cancelling says so to the engine at once rather
@@ -258,24 +531,53 @@ void ChapterPage::onDownloadRequested(QWebEngineDownloadRequest *download)
         return;
     // The chapter itself came as a file: say so instead of leaving the
     // previous page on screen.
-    if (download->url() == m_loadingUrl)
+    // (It may come after the load has already been told as one with no page.)
+    if (download->url() == m_loadingUrl || download->url() == m_chapterUrl)
         showFailure(download->url(), tr("сервер книги прислал файл вместо страницы; "
                                         "читалка файлов не сохраняет"));
 }
 
+void ChapterPage::onProcessEnded(PageProcessGuard::Reason reason)
+{
+    m_stallTimer.stop();
+    if (reason == PageProcessGuard::Reason::TooMuchMemory) {
+        m_processEndReason = tr("страница заняла слишком много памяти");
+        return;
+    }
+    m_processEndReason = tr("страница не отвечает: её сценарий не даёт ей работать");
+    // A chapter that the page shown before held up has not had its turn:
+    // it loads again in the fresh process.
+    if (m_loading && url() != m_loadingUrl && NavigationPolicy::isWebAddress(m_loadingUrl))
+        m_loadAfterProcessEnd = m_loadingUrl;
+}
+
 void ChapterPage::onRenderProcessTerminated(RenderProcessTerminationStatus, int)
 {
-    // The page's process is gone (crashed or killed); the page object lives
-    // on and starts a new process for the next thing it shows. Destroying the
-    // view afterwards was safe in every way we tried (see the reader's
-    // impatience tests), so the page is kept rather than replaced.
+    // The page's process is gone (crashed, killed, or ended by the guard);
+    // the page object lives on and starts a new process for the next thing
+    // it shows. Destroying the view afterwards was safe in every way we tried
+    // (see the reader's impatience tests), so the page is kept rather than
+    // replaced.
     m_stallTimer.stop();
+    m_guard->stopWatching();
     const QUrl address = m_chapterUrl;
+    const QUrl loadAgain = m_loadAfterProcessEnd;
+    const QString reason = m_processEndReason.isEmpty()
+        ? tr("страница перестала работать: её процесс завершился")
+        : m_processEndReason;
+    m_processEndReason.clear();
+    m_loadAfterProcessEnd.clear();
     // Shown once the engine has finished telling about the death.
     QMetaObject::invokeMethod(
         this,
-        [this, address] {
-            showFailure(address, tr("страница перестала работать: её процесс завершился"));
+        [this, address, loadAgain, reason] {
+            if (loadAgain.isValid()) {
+                m_newLoadAsked = true;
+                m_chapterLoadNext = true;
+                load(loadAgain);
+                return;
+            }
+            showFailure(address, reason);
         },
         Qt::QueuedConnection);
 }

@@ -35,30 +35,84 @@ QString connectionReason(int code)
     case -104: // ERR_CONNECTION_FAILED
         return tr("сервер книги недоступен");
     case -310: // ERR_TOO_MANY_REDIRECTS
-        return tr("сервер книги перенаправляет по кругу");
+        return tr("сервер книги перенаправляет слишком много раз подряд");
     case -311: // ERR_UNSAFE_REDIRECT
+    case -303: // ERR_INVALID_REDIRECT
         return tr("сервер книги перенаправил на недопустимый адрес");
+    case -300: // ERR_INVALID_URL
+        return tr("адрес страницы недопустим");
     case -355: // ERR_INCOMPLETE_CHUNKED_ENCODING
     case -320: // ERR_INVALID_RESPONSE
     case -321: // ERR_INVALID_CHUNKED_ENCODING
     case -354: // ERR_CONTENT_LENGTH_MISMATCH
     case -370: // ERR_INVALID_HTTP_RESPONSE
         return tr("сервер книги прислал испорченный ответ");
+    case -330: // ERR_CONTENT_DECODING_FAILED
+    case -371: // ERR_CONTENT_DECODING_INIT_FAILED
+        return tr("сервер книги прислал испорченный сжатый ответ");
+    case -325: // ERR_RESPONSE_HEADERS_TOO_BIG
+        return tr("сервер книги прислал слишком большой заголовок ответа");
+    case -8:   // ERR_FILE_TOO_BIG
+        return tr("сервер книги прислал слишком большой ответ");
+    case -323: // ERR_UNEXPECTED_PROXY_AUTH
+    case -127: // ERR_PROXY_AUTH_REQUESTED
+    case -115: // ERR_PROXY_AUTH_UNSUPPORTED
+        return tr("прокси-сервер просит войти под именем и паролем, а читалка этого не делает");
+    case -107: // ERR_SSL_PROTOCOL_ERROR
+    case -113: // ERR_SSL_VERSION_OR_CIPHER_MISMATCH
+        return tr("не удалось установить защищённое соединение с сервером");
     default:
         return QString();
     }
 }
 
+// Chromium's certificate error codes (-200 to -299).
+QString certificateReason(int code)
+{
+    switch (code) {
+    case -200: // ERR_CERT_COMMON_NAME_INVALID
+        return tr("сертификат защищённого соединения выдан другому сайту");
+    case -201: // ERR_CERT_DATE_INVALID
+        return tr("сертификат защищённого соединения просрочен или ещё не действует");
+    case -202: // ERR_CERT_AUTHORITY_INVALID
+        return tr("сертификат защищённого соединения выдан неизвестно кем");
+    case -206: // ERR_CERT_REVOKED
+        return tr("сертификат защищённого соединения отозван");
+    default:
+        return tr("сертификат защищённого соединения не прошёл проверку");
+    }
+}
+
+// Statuses that say more than "an HTTP error".
+QString statusReason(int status)
+{
+    switch (status) {
+    case 401:
+        return tr("сайт просит войти под именем и паролем, а читалка этого не делает");
+    case 407:
+        return tr("прокси-сервер просит войти под именем и паролем, а читалка этого не делает");
+    case 414:
+    case 431:
+        return tr("адрес слишком длинный: сервер книги его не принял (HTTP %1)").arg(status);
+    default:
+        return tr("сервер книги ответил ошибкой HTTP %1").arg(status);
+    }
+}
+
 } // namespace
 
-QString reason(ErrorDomain domain, int code, const QString &errorString)
+QString reason(ErrorDomain domain, int code, const QString &)
 {
     switch (domain) {
     case ErrorDomain::HttpStatusCode:
-        return tr("сервер книги ответил ошибкой HTTP %1").arg(code);
+        return statusReason(code);
+    case ErrorDomain::Certificate:
+        return certificateReason(code);
     case ErrorDomain::Connection:
     case ErrorDomain::Http:
     case ErrorDomain::Dns: {
+        if (code <= -200 && code > -300)
+            return certificateReason(code);
         const QString known = connectionReason(code);
         if (!known.isEmpty())
             return known;
@@ -67,7 +121,14 @@ QString reason(ErrorDomain domain, int code, const QString &errorString)
     default:
         break;
     }
-    return tr("ошибка загрузки %1 (%2)").arg(code).arg(errorString);
+    // The engine's own name for the error means nothing to a reader; its
+    // number helps whoever they ask.
+    return tr("страницу не удалось загрузить (ошибка %1)").arg(code);
+}
+
+QString redirectLoopReason()
+{
+    return tr("сервер книги перенаправляет по кругу");
 }
 
 namespace {
@@ -93,19 +154,29 @@ QString colourRules(const Colours &colours)
 
 QString html(const QUrl &url, const QString &reason, const Colours &colours)
 {
-    const QString address = url.toDisplayString().toHtmlEscaped();
-    const QString href = QString::fromUtf8(url.toEncoded()).toHtmlEscaped();
+    QString address = url.toDisplayString();
+    if (address.isEmpty())
+        address = url.toString(); // an invalid address is shown as it came
+    if (address.size() > maxShownAddressLength)
+        address = address.left(maxShownAddressLength) + QChar(0x2026);
+    const QByteArray encoded = url.toEncoded();
+    const QString retry = encoded.size() <= maxRetryAddressLength
+        ? QStringLiteral("<a id=\"retry\" href=\"%1\">Попробовать снова</a>")
+              .arg(QString::fromUtf8(encoded).toHtmlEscaped())
+        : QStringLiteral("Адрес слишком длинный, чтобы загрузить его отсюда снова.");
     return QStringLiteral(
                "<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
                "<title>Глава не загружена</title>"
-               "<style>body{font-family:sans-serif;margin:2em;line-height:1.4}"
+               "<style>body{font-family:sans-serif;margin:2em;line-height:1.4;"
+               "overflow-wrap:anywhere}"
                "code{word-break:break-all}%4</style></head><body>"
                "<h1>Не удалось загрузить главу</h1>"
                "<p>Адрес: <code id=\"address\">%1</code></p>"
                "<p>Причина: <span id=\"reason\">%2</span>.</p>"
-               "<p><a id=\"retry\" href=\"%3\">Попробовать снова</a></p>"
+               "<p>%3</p>"
                "</body></html>")
-        .arg(address, reason.toHtmlEscaped(), href, colourRules(colours));
+        .arg(address.toHtmlEscaped(), reason.left(maxReasonLength).toHtmlEscaped(), retry,
+             colourRules(colours));
 }
 
 } // namespace FailurePage

@@ -24,6 +24,16 @@ enum class ErrorDomain {
 // Why a load failed, in Russian: code is the HTTP status or Chromium's
 // network error code, errorString the engine's own text for it.
 QString reason(ErrorDomain domain, int code, const QString &errorString);
+// For a load given up on too many redirects that came back to an address.
+QString redirectLoopReason();
+
+// The engine shows a page given as text only up to 2 MB (sent as a data:
+// address, in base64). The page stays well below whatever the address: it
+// shows the address cut short, and links to it whole only when it fits.
+constexpr int maxShownAddressLength = 300;
+constexpr int maxRetryAddressLength = 1024 * 1024;
+constexpr int maxReasonLength = 1000;
+
 // The colours the page is drawn in, as CSS colours ("#rrggbb"), so that it
 // follows the desktop's light or dark theme; empty ones are left to the
 // engine (black on white, blue links).

@@ -46,6 +46,11 @@ Decision decide(const QUrl &url, bool clickedLink, const QUrl &linkUnderPointer)
     // pointer is offered.
     if (url.toString(QUrl::FullyEncoded) != linkUnderPointer.toString(QUrl::FullyEncoded))
         return Decision::Refuse;
+    // Handed over only for the schemes known to lead to a program the reader
+    // expects. On Windows a registered handler may run whatever its address
+    // says (ms-msdt:, search-ms:).
+    if (!isOneOf(scheme, {"mailto"}))
+        return Decision::RefuseOtherProgram;
     return Decision::OfferHandOver;
 }
 

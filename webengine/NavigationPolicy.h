@@ -10,15 +10,19 @@ class QUrl;
 //   to the engine, which keeps pages from misusing them;
 // - local and engine-internal addresses (file:, qrc:, chrome:, view-source:,
 //   ...) are never shown;
-// - anything else (mailto:, tel:, custom schemes) belongs to another program
-//   and may be offered to it, but only for a link the reader clicked, and
-//   only if it is the address of the link under the reader's pointer.
+// - anything else (mailto:, tel:, custom schemes) belongs to another program.
+//   Only mailto: may be offered to it, and only for a link the reader
+//   clicked, if it is the address of the link under the reader's pointer;
+//   the reader is told when such a click leads to any other scheme.
 namespace NavigationPolicy {
 
 enum class Decision {
     Follow,
     Refuse,
     OfferHandOver,
+    // Refused, and the reader is told: a clicked link to another program
+    // that the reader does not hand addresses to.
+    RefuseOtherProgram,
 };
 
 // clickedLink: the engine reports the navigation as a clicked link.

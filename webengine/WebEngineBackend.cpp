@@ -2,7 +2,10 @@
 
 #include "webengine/ChapterView.h"
 
+#include <QLoggingCategory>
 #include <QQuickWindow>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 
 WebEngineBackend::WebEngineBackend()
 {
@@ -13,9 +16,28 @@ WebEngineBackend::WebEngineBackend()
     // or the window would have to be made OpenGL from the start, which
     // delays its first appearance. This has to be set before the first view.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The engine reports its set-up (GL type, the switches it starts with)
+    // on every start; that says nothing to a reader. Its warnings stay, and
+    // QT_LOGGING_RULES still brings the report back for a developer.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 
 WebView *WebEngineBackend::createView(QWidget *parent)
 {
+    if (!m_profileReady) {
+        m_profileReady = true;
+        keepNothingOfPages(QWebEngineProfile::defaultProfile());
+    }
     return new ChapterView(parent);
+}
+
+void WebEngineBackend::keepNothingOfPages(QWebEngineProfile *profile)
+{
+    // The profile keeps everything in the reader's own memory (it is off the
+    // record), where a page could park gigabytes in IndexedDB until the
+    // reader quits. The engine asks this filter about cookies and about
+    // every kind of site storage alike; a chapter needs none.
+    profile->cookieStore()->setCookieFilter([](const QWebEngineCookieStore::FilterRequest &) {
+        return false;
+    });
 }

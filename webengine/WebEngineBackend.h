@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+class QWebEngineProfile;
+
 // The module's plugin object: makes chapter views for TWebBrowser.
 class WebEngineBackend : public QObject, public WebViewBackend
 {
@@ -15,4 +17,9 @@ public:
     WebEngineBackend();
 
     WebView *createView(QWidget *parent) override;
+
+private:
+    static void keepNothingOfPages(QWebEngineProfile *profile);
+
+    bool m_profileReady = false;
 };

@@ -25,6 +25,7 @@ QByteArray reasonPhrase(int status)
     case 307: return QByteArrayLiteral("Temporary Redirect");
     case 308: return QByteArrayLiteral("Permanent Redirect");
     case 400: return QByteArrayLiteral("Bad Request");
+    case 401: return QByteArrayLiteral("Unauthorized");
     case 403: return QByteArrayLiteral("Forbidden");
     case 404: return QByteArrayLiteral("Not Found");
     case 431: return QByteArrayLiteral("Request Header Fields Too Large");
@@ -319,5 +320,24 @@ void BookSiteServer::answer(QTcpSocket *socket, const Response &response)
         socket->write(QByteArrayLiteral("This is not HTTP at all.\r\n\r\n"));
         socket->disconnectFromHost();
         break;
+    case Behaviour::Trickle:
+        socket->write(head(response));
+        trickle(socket, response, 0);
+        break;
     }
+}
+
+void BookSiteServer::trickle(QTcpSocket *socket, const Response &response, qsizetype sent)
+{
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (sent >= response.body.size()) {
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(response.body.mid(sent, response.chunkSize));
+    const qsizetype next = sent + qMax(1, response.chunkSize);
+    // The timer belongs to the socket: a dropped connection stops the trickle.
+    QTimer::singleShot(response.chunkIntervalMs, socket,
+                       [socket, response, next] { trickle(socket, response, next); });
 }

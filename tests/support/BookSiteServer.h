@@ -36,6 +36,7 @@ public:
             ResetMidBody,       // headers and half the body, then reset the connection
             TruncatedBody,      // Content-Length of the whole body, half of it sent, then close
             Garbage,            // bytes that are not HTTP, then close
+            Trickle,            // headers, then the body in chunkSize pieces every chunkIntervalMs
         };
 
         int status = 200;
@@ -44,6 +45,8 @@ public:
         QByteArray body;
         Behaviour behaviour = Behaviour::Normal;
         int delayMs = 0; // wait this long after the request before doing anything
+        int chunkSize = 1;         // Trickle: bytes per piece
+        int chunkIntervalMs = 100; // Trickle: time between pieces
 
         static Response page(const QByteArray &body,
                              const QByteArray &contentType = QByteArrayLiteral("text/html; charset=utf-8"));
@@ -105,6 +108,7 @@ private:
     void readRequest(QTcpSocket *socket);
     Response responseFor(const QString &target) const;
     static void answer(QTcpSocket *socket, const Response &response);
+    static void trickle(QTcpSocket *socket, const Response &response, qsizetype sent);
 
     QTcpServer m_server;
     quint16 m_port = 0;

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 
+#include "ReaderTestSupport.h"
 #include "Unit2.h"
 
 #include <QEventLoop>
@@ -24,6 +25,20 @@ constexpr int patientMs = 15000;
 QWebEngineView *engineView(const TForm2 &form)
 {
     return qobject_cast<QWebEngineView *>(form.WebBrowser1->viewWidget());
+}
+
+bool waitUntilWarmedUp(const TForm2 &form)
+{
+    if (!waitForWarmUp(form))
+        return false;
+    QWebEngineView *view = engineView(form);
+    return view
+        && QTest::qWaitFor(
+            [view] {
+                return view->url() == QUrl(QStringLiteral("about:blank"))
+                    && !view->page()->isLoading();
+            },
+            patientMs);
 }
 
 QVariant evaluate(QWebEngineView *view, const QString &script, int timeoutMs)

@@ -37,9 +37,12 @@ bool ReaderTestCase::showNewReader(const QString &root, EngineStart start)
 {
     m_form = std::make_unique<TForm2>(root);
     m_form->show();
-    if (start == EngineStart::FirstClick && !m_form->WebBrowser1->ensureView())
+    // Before the event loop runs, the warm-up cannot have begun.
+    if (start == EngineStart::AtOnce && !m_form->WebBrowser1->ensureView())
         return false;
-    return QTest::qWaitForWindowExposed(m_form.get()) && ReaderTest::waitForWarmUp(*m_form);
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
+        return false;
+    return start == EngineStart::AtOnce || ReaderTest::waitUntilWarmedUp(*m_form);
 }
 
 bool ReaderTestCase::closeReader()

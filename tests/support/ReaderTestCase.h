@@ -16,20 +16,22 @@ class ReaderTestCase : public QObject
     Q_OBJECT
 
 public:
-    // How a new window's engine starts.
+    // How a new window's engine starts. Either way the test knows which
+    // path it takes, however long it takes to click.
     enum class EngineStart {
-        // By the warm-up, a moment after the window is first painted: the
-        // test clicks once the warm-up has begun, as a reader does.
-        WarmUp,
-        // Before that, in the first click: the page view is made at once, as
-        // when a reader clicks a chapter before the warm-up begins.
-        FirstClick,
+        // The page view is made at once, before the warm-up can begin, as
+        // when a reader clicks a chapter straight away: the first page the
+        // engine loads is the chapter. Quick; for tests of what pages do.
+        AtOnce,
+        // The warm-up has run: the view has shown its empty document, as a
+        // reader usually finds the engine. For tests of what follows it.
+        WarmedUp,
     };
 
 protected Q_SLOTS:
     // What most of these tests do before and after: the site started once;
-    // for each test the site back to its chapter pages and a new window with
-    // a warm engine; the window closed after it. A test that needs more
+    // for each test the site back to its chapter pages and a new window
+    // (EngineStart::AtOnce); the window closed after it. A test that needs more
     // declares its own slot of the same name and calls these.
     void initTestCase();
     void init();
@@ -43,7 +45,7 @@ protected:
     // A new reader window for `root`, shown and exposed, with its engine
     // started as asked.
     bool showNewReader(const QString &root = ReaderTest::bookRoot,
-                       EngineStart start = EngineStart::WarmUp);
+                       EngineStart start = EngineStart::AtOnce);
     // For cleanup(): the window closed, and the site listening again if a
     // test stopped it.
     bool closeReader();

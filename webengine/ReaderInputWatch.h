@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+// Tells when the reader presses a key or a mouse button in a view (the
+// widget the engine puts inside it included), so that what a page does by
+// itself can be told from what the reader asked for.
+class ReaderInputWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ReaderInputWatch(QWidget *view);
+
+Q_SIGNALS:
+    void readerActed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watch(QObject *child);
+
+    QWidget *m_view;
+};
