@@ -2,12 +2,14 @@
 // of the reader's page size, loading the same chapters. The first load
 // starts the engine (cold); the others are loads of a warm view. Then the
 // memory of its process tree after the eleven pages and its idle CPU.
-// Prints one JSON object.
+// Prints one JSON object. Without --root it only shows the empty view (for
+// bench_startup to time from outside).
 
 #include "BenchSupport.h"
 #include "WindowWatch.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QWebEngineView>
 #include <QWindow>
@@ -20,6 +22,8 @@ int main(int argc, char **argv)
     QWebEngineView view;
     view.resize(364, 452);
     view.show();
+    if (root.isEmpty())
+        return QApplication::exec();
     Bench::waitUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed(); }, 10000);
     Bench::waitMs(300);
 
@@ -40,8 +44,34 @@ int main(int argc, char **argv)
         Bench::waitMs(50);
         finishedNs = -1;
         const std::int64_t startNs = steadyNowNs();
+        const double startWallMs = double(QDateTime::currentMSecsSinceEpoch());
         view.load(QUrl(root + QStringLiteral("/Delphi%1.html").arg(row)));
         Bench::waitUntil([&] { return finishedNs >= 0; }, 20000);
+        // Where the time went, as the page saw it: from the load call to the
+        // navigation's start, the response's end and the load event.
+        QJsonObject phases;
+        view.page()->runJavaScript(
+            QStringLiteral("(() => { const n = performance.getEntriesByType('navigation')[0];"
+                           " const r = performance.getEntriesByType('resource');"
+                           " return [performance.timeOrigin, n.responseStart, n.responseEnd,"
+                           " n.domContentLoadedEventStart, n.loadEventStart,"
+                           " Math.min(...r.map(e => e.startTime)), Math.min(...r.map(e => e.requestStart)),"
+                           " Math.max(...r.map(e => e.responseStart)), Math.max(...r.map(e => e.responseEnd))]; })()"),
+            [&](const QVariant &value) {
+                const QVariantList t = value.toList();
+                if (t.size() != 9)
+                    return;
+                const double origin = t.at(0).toDouble() - startWallMs;
+                phases = {{QStringLiteral("navigation_start_ms"), origin},
+                          {QStringLiteral("response_start_ms"), origin + t.at(1).toDouble()},
+                          {QStringLiteral("response_end_ms"), origin + t.at(2).toDouble()},
+                          {QStringLiteral("dom_content_loaded_ms"), origin + t.at(3).toDouble()},
+                          {QStringLiteral("load_event_ms"), origin + t.at(4).toDouble()},
+                          {QStringLiteral("pictures_asked_ms"), origin + t.at(5).toDouble()},
+                          {QStringLiteral("pictures_request_ms"), origin + t.at(6).toDouble()},
+                          {QStringLiteral("pictures_first_byte_ms"), origin + t.at(7).toDouble()},
+                          {QStringLiteral("pictures_end_ms"), origin + t.at(8).toDouble()}};
+            });
         Bench::waitMs(700);
         watch.stop();
         const std::int64_t shownNs = watch.settledSinceNs();
@@ -50,6 +80,8 @@ int main(int argc, char **argv)
             {QStringLiteral("loaded_ok"), ok},
             {QStringLiteral("load_ms"), finishedNs < 0 ? -1.0 : Bench::toMs(finishedNs - startNs)},
             {QStringLiteral("shown_ms"), shownNs < 0 ? -1.0 : Bench::toMs(shownNs - startNs)},
+            {QStringLiteral("phases"), phases},
+            {QStringLiteral("render_process"), double(view.page()->renderProcessPid())},
         });
     }
 

@@ -5,7 +5,8 @@
 // in place (read from the window's pixels over X), the longest gap between
 // frames during the slide (as the window produced them and as the screen
 // showed them), and whether the native window changed. Then the memory of
-// the whole process tree after all eleven chapters and its idle CPU.
+// the whole process tree after all eleven chapters and its idle CPU; with
+// --long-read N, the memory again after N more chapter openings.
 // Prints one JSON object.
 
 #include "BenchSupport.h"
@@ -135,6 +136,23 @@ int main(int argc, char **argv)
     const QJsonObject cpu = Bench::idleCpu(5);
     for (auto it = cpu.begin(); it != cpu.end(); ++it)
         result.insert(it.key(), it.value());
+
+    // A long read: the chapters opened again and again, as their buttons do
+    // (the list has none left by now), each time until its load event.
+    const int longRead = Bench::option(arguments, QStringLiteral("--long-read"), QStringLiteral("0")).toInt();
+    if (longRead > 0) {
+        for (int opening = 0; opening < longRead; ++opening) {
+            load.finishedNs = -1;
+            load.sinceNs = steadyNowNs();
+            form.WebBrowser1->setURL(root + QStringLiteral("/Delphi%1.html").arg(opening % 11 + 1));
+            Bench::waitUntil([&] { return load.finishedNs >= 0; }, 20000);
+            Bench::waitMs(100);
+        }
+        Bench::waitMs(1000);
+        result.insert(QStringLiteral("long_read_openings"), 11 + longRead);
+        result.insert(QStringLiteral("long_read_memory_mb"),
+                      Bench::treeMemory().value(QStringLiteral("tree_memory_mb")));
+    }
     Q_UNUSED(showNs);
     Bench::printJson(result);
     return 0;

@@ -7,12 +7,23 @@ port on the first line of standard output. Stops by itself when its parent
 goes away or after --lifetime seconds. Every request is appended to
 --log, one path a line.
 
-    site.py DIRECTORY [--lifetime SECONDS] [--log FILE]
+For the browsers measured beside the reader it also serves /peer.html, a
+page whose button opens the next chapter not yet read (as the reader's list
+does), and the chapters with "?peer" after their address carry a script that
+reports the page's load event. Both pages report by a POST to /mark, and
+every report is appended to --marks as one JSON line: {"kind": "index"} when
+the list is shown, {"kind": "chapter", "row": N, "time_ms": ...} at a
+chapter's load event, the time read by the page from the wall clock.
+
+    site.py DIRECTORY [--lifetime SECONDS] [--log FILE] [--marks FILE]
 """
 import argparse
 import functools
+import io
 import http.server
+import json
 import os
+import re
 import struct
 import sys
 import threading
@@ -61,6 +72,38 @@ def chapter(row):
     return head + "".join(body) + "</body></html>\n"
 
 
+# The list for the browsers: one button filling the page, naming the first
+# chapter not yet opened in this tab; a click opens it. The page reports
+# each time it is shown, from the cache of pages gone back to included.
+PEER_INDEX = """<!DOCTYPE html><html lang="ru"><head><meta charset="utf-8"><title>Оглавление</title>
+<style>html,body{margin:0;height:100%}button{position:fixed;inset:0;width:100%;height:100%;font-size:20px}</style>
+</head><body><button id="next"></button><script>
+const button = document.getElementById("next");
+const opened = () => JSON.parse(sessionStorage.getItem("opened") || "[]");
+function nextRow() { for (let row = 1; row <= 11; ++row) if (!opened().includes(row)) return row; return 0; }
+addEventListener("pageshow", () => {
+  const row = nextRow();
+  button.textContent = row ? "Глава " + row : "Прочитано";
+  navigator.sendBeacon("/mark", JSON.stringify({kind: "index", next: row}));
+});
+button.addEventListener("click", () => {
+  const row = nextRow();
+  if (!row) return;
+  sessionStorage.setItem("opened", JSON.stringify(opened().concat([row])));
+  location.href = "/Delphi" + row + ".html?peer";
+});
+</script></body></html>
+"""
+
+# Added at the end of a chapter asked for with "?peer". The key "b" goes back
+# to the list: the browsers' own keys for it differ.
+PEER_CHAPTER_SCRIPT = """<script>
+addEventListener("load", () => navigator.sendBeacon("/mark", JSON.stringify(
+  {kind: "chapter", row: %d, time_ms: Date.now()})));
+addEventListener("keydown", event => { if (event.key === "b") history.back(); });
+</script>"""
+
+
 def generate(directory):
     os.makedirs(os.path.join(directory, "img"), exist_ok=True)
     for row in range(1, 12):
@@ -73,6 +116,8 @@ def generate(directory):
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     log_file = None
+    marks_file = None
+    marks_lock = threading.Lock()
 
     def log_message(self, *args):
         pass
@@ -81,7 +126,39 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if Handler.log_file:
             with open(Handler.log_file, "a") as log:
                 log.write(self.path + "\n")
+        path, _, query = self.path.partition("?")
+        if path == "/peer.html":
+            return self.send_text(PEER_INDEX)
+        chapter_row = re.fullmatch(r"/Delphi(\d+)\.html", path)
+        if query == "peer" and chapter_row:
+            with open(os.path.join(self.directory, path.lstrip("/")), encoding="utf-8") as page:
+                text = page.read()
+            script = PEER_CHAPTER_SCRIPT % int(chapter_row.group(1))
+            return self.send_text(text.replace("</body>", script + "</body>"))
         return super().send_head()
+
+    def send_text(self, text):
+        body = text.encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        return io.BytesIO(body)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0") or 0)
+        body = self.rfile.read(min(length, 4096))
+        if self.path == "/mark" and Handler.marks_file:
+            try:
+                mark = json.loads(body)
+            except ValueError:
+                mark = None
+            if isinstance(mark, dict):
+                mark["received_ms"] = time.time() * 1000.0
+                with Handler.marks_lock, open(Handler.marks_file, "a") as marks:
+                    marks.write(json.dumps(mark) + "\n")
+        self.send_response(204)
+        self.end_headers()
 
 
 def main():
@@ -89,9 +166,11 @@ def main():
     parser.add_argument("directory")
     parser.add_argument("--lifetime", type=float, default=1800)
     parser.add_argument("--log")
+    parser.add_argument("--marks")
     options = parser.parse_args()
     generate(options.directory)
     Handler.log_file = options.log
+    Handler.marks_file = options.marks
     server = http.server.ThreadingHTTPServer(
         ("127.0.0.1", 0), functools.partial(Handler, directory=options.directory))
     print(server.server_address[1], flush=True)

@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibrary>
 #include <QOpenGLContext>
 #include <QPluginLoader>
 #include <QPointer>
+#include <QThread>
 #include <QtDebug>
 
 QT_BEGIN_NAMESPACE
@@ -25,6 +27,10 @@ struct ModuleState
     QPointer<QPluginLoader> loader;
     QString loaderPath;
     QOpenGLContext *shareContext = nullptr;
+    // Making the context and loading the module's libraries, off the event
+    // loop (prepareInBackground); until it has ended nothing else does either.
+    QThread *preparation = nullptr;
+    QOpenGLContext *preparedContext = nullptr; // written by the preparation
 };
 
 ModuleState &state()
@@ -54,16 +60,41 @@ void releaseSharedOpenGLContext()
 // fails: the context is still handed over, so the engine starts as it
 // would from Qt's own, finds it unusable and keeps to software, which it
 // uses anyway.
-void makeSharedOpenGLContext()
+QOpenGLContext *createSharedOpenGLContext()
 {
-    if (QOpenGLContext::globalShareContext())
-        return;
     auto *context = new QOpenGLContext;
     if (!context->create())
         qWarning("Varnelik: no OpenGL context could be made; the web engine draws in software.");
+    qt_gl_set_global_share_context(context);
+    return context;
+}
+
+void adoptSharedOpenGLContext(QOpenGLContext *context)
+{
     state().shareContext = context;
     qAddPostRoutine(releaseSharedOpenGLContext);
-    qt_gl_set_global_share_context(context);
+}
+
+// Waits for a preparation still running, and takes over what it made.
+void finishPreparation()
+{
+    ModuleState &module = state();
+    if (!module.preparation)
+        return;
+    module.preparation->wait();
+    module.preparation->deleteLater();
+    module.preparation = nullptr;
+    if (module.preparedContext)
+        adoptSharedOpenGLContext(module.preparedContext);
+    module.preparedContext = nullptr;
+}
+
+void makeSharedOpenGLContext()
+{
+    finishPreparation();
+    if (QOpenGLContext::globalShareContext())
+        return;
+    adoptSharedOpenGLContext(createSharedOpenGLContext());
 }
 
 // Chapter pages reach screen readers only when the engine exposes their
@@ -115,9 +146,47 @@ bool isLoaded()
     return state().loader && state().loader->isLoaded();
 }
 
+void prepareInBackground(QObject *receiver, const std::function<void()> &whenDone)
+{
+    ModuleState &module = state();
+    // Making an OpenGL context (the driver loads) and loading the module
+    // (Qt WebEngine's libraries, relocated and initialised) each hold the
+    // thread for tens of milliseconds. Neither needs the event loop, so
+    // both run on a thread of their own where the platform allows it; the
+    // engine itself can only start on the main thread, after them.
+    if (module.preparation || isLoaded() || QOpenGLContext::globalShareContext()
+        || !QOpenGLContext::supportsThreadedOpenGL()) {
+        QMetaObject::invokeMethod(receiver, whenDone, Qt::QueuedConnection);
+        return;
+    }
+    QThread *mainThread = QThread::currentThread();
+    const QString path = filePath();
+    module.preparation = QThread::create([mainThread, path] {
+        QOpenGLContext *context = createSharedOpenGLContext();
+        context->moveToThread(mainThread);
+        state().preparedContext = context;
+        // Loaded here, instantiated later by backend() on the main thread;
+        // the engine's libraries stay loaded whatever becomes of this object.
+        QLibrary library(path);
+        library.load();
+    });
+    QThread *thread = module.preparation;
+    const auto finishThis = [thread] {
+        if (state().preparation == thread)
+            finishPreparation();
+    };
+    QObject::connect(thread, &QThread::finished, QCoreApplication::instance(), finishThis);
+    // The thread talks to the window system: it must be done before the
+    // application takes its connection down.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, finishThis);
+    QObject::connect(thread, &QThread::finished, receiver, whenDone);
+    thread->start();
+}
+
 WebViewBackend *backend(QString *errorString)
 {
     ModuleState &module = state();
+    finishPreparation();
     const QString path = filePath();
     if (!module.loader || (!module.loader->isLoaded() && module.loaderPath != path)) {
         makeSharedOpenGLContext();

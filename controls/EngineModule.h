@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
 class WebViewBackend;
 
 // The web engine module, once per process: where it is, loading it, and
@@ -29,6 +32,13 @@ bool setDirectory(const QString &directory);
 
 // Whether the module has been loaded.
 bool isLoaded();
+
+// Does what can be done of loading the module without holding the event
+// loop (the OpenGL context the engine expects, the module's libraries), on
+// a thread of its own, then calls whenDone on receiver's thread. Where that
+// is not possible, or nothing is left to do, whenDone comes at the next turn
+// of the event loop. backend() waits for a preparation still running.
+void prepareInBackground(QObject *receiver, const std::function<void()> &whenDone);
 
 // Loads the module if not done yet and returns its entry point; nullptr if
 // it cannot, with the loader's reason in *errorString.

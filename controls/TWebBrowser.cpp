@@ -66,10 +66,20 @@ void TWebBrowser::warmUp()
     // the window's picture has reached the screen (Qt hands it to the window
     // system and waits until the window system has dealt with it).
     QGuiApplication::sync();
-    if (m_view)
-        return;
-    if (ensureView())
-        m_view->warmUp();
+    // What can be done off the event loop is; then the engine starts with
+    // the view (about 90 ms here, only possible on this thread), and the
+    // empty page loads at the next turn, so the window answers in between:
+    // unless a chapter was asked for meanwhile, which the empty page would
+    // replace (the page's own address is still empty until the chapter's
+    // load commits).
+    EngineModule::prepareInBackground(this, [this] {
+        if (!m_view && ensureView()) {
+            QTimer::singleShot(0, this, [this] {
+                if (m_url.isEmpty())
+                    m_view->warmUp();
+            });
+        }
+    });
 }
 
 void TWebBrowser::setURL(const QString &url)

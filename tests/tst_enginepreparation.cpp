@@ -1,0 +1,61 @@
+// Getting the engine module ready off the event loop, as the program's
+// warm-up does (this test does not link Qt WebEngine, and runs on the X
+// server, where OpenGL contexts can be made on other threads): the work
+// is asynchronous; a reader who clicks before it is done gets the module
+// at once, made from what the preparation made, without Qt WebEngine's
+// plugin warning; the preparation's callback still comes, once, on the
+// main thread.
+
+#include "controls/EngineModule.h"
+#include "controls/WebViewBackend.h"
+
+#include <QOpenGLContext>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+
+class EnginePreparationTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void clickDuringPreparationGetsTheModule();
+};
+
+void EnginePreparationTest::clickDuringPreparationGetsTheModule()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("initiali[sz]ed from a plugin")));
+    QVERIFY(EngineModule::setDirectory(QStringLiteral(VARNELIK_MODULE_OUTPUT_DIR)));
+    QVERIFY2(QOpenGLContext::supportsThreadedOpenGL(), "this test needs threaded OpenGL (an X server)");
+
+    QObject receiver;
+    int calls = 0;
+    bool onMainThread = false;
+    EngineModule::prepareInBackground(&receiver, [&] {
+        ++calls;
+        onMainThread = QThread::currentThread() == receiver.thread();
+    });
+    QCOMPARE(calls, 0);
+
+    QString reason;
+    WebViewBackend *backend = EngineModule::backend(&reason);
+    QVERIFY2(backend, qPrintable(reason));
+    QVERIFY(EngineModule::isLoaded());
+    QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+    QVERIFY(shared);
+    QCOMPARE(shared->thread(), receiver.thread());
+
+    QTRY_COMPARE(calls, 1);
+    QVERIFY(onMainThread);
+    QCOMPARE(QOpenGLContext::globalShareContext(), shared);
+    QCOMPARE(EngineModule::backend(&reason), backend);
+
+    // Once loaded, there is nothing left to prepare: the callback comes at
+    // the next turn of the event loop.
+    EngineModule::prepareInBackground(&receiver, [&] { ++calls; });
+    QCOMPARE(calls, 1);
+    QTRY_COMPARE(calls, 2);
+}
+
+QTEST_MAIN(EnginePreparationTest)
+#include "tst_enginepreparation.moc"
