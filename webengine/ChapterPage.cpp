@@ -31,16 +31,16 @@ constexpr int emptyDocument = 2;
 // What the guard asks the page while nothing waits on the load's document.
 const QString livenessProbe = QStringLiteral("1");
 
-// Marks the document in the page when load `generation` starts: any other
-// document answering later came with that load.
-QString markEarlierDocument(quint64 generation)
+// Marks the document in the page as the one before load `mark`: any other
+// document answering later came with that load or a later one.
+QString markEarlierDocument(quint64 mark)
 {
-    return QStringLiteral("window.__varnelikEarlierThan = %1; 0").arg(generation);
+    return QStringLiteral("window.__varnelikEarlierThan = %1; 0").arg(mark);
 }
 
-// Asked while load `generation` has shown nothing yet: [0] from the earlier
+// Asked while load `mark` has shown nothing yet: [0] from the earlier
 // document, else [1, whether something readable shows, the document's size].
-QString loadProbe(quint64 generation)
+QString loadProbe(quint64 mark)
 {
     return QStringLiteral(
                "(function(){"
@@ -55,7 +55,7 @@ QString loadProbe(quint64 generation)
                "}"
                "return [1, shown ? 1 : 0, d.documentElement ? d.documentElement.outerHTML.length : 0];"
                "})()")
-        .arg(generation);
+        .arg(mark);
 }
 
 // Qt WebEngine asks about leaving a page with a beforeunload handler through
@@ -187,6 +187,15 @@ void ChapterPage::loadChapter(const QUrl &url)
     m_loading = true;
     m_loadingUrl = url;
     m_guard->watch(livenessProbe);
+    startChapterLoad(url);
+}
+
+void ChapterPage::startChapterLoad(const QUrl &url)
+{
+    // The document shown now is marked before the load is even asked for,
+    // so that the mark cannot land in the chapter's own document.
+    ++m_documentMark;
+    runJavaScript(markEarlierDocument(m_documentMark), QWebEngineScript::ApplicationWorld);
     m_newLoadAsked = true;
     m_chapterLoadNext = true;
     load(url);
@@ -348,9 +357,13 @@ void ChapterPage::onLoadStarted(const QWebEngineLoadingInfo &info)
         return;
     }
     m_stallTimer.start();
+    if (!m_loadIsChapter) {
+        ++m_documentMark;
+        runJavaScript(markEarlierDocument(m_documentMark), QWebEngineScript::ApplicationWorld);
+    }
+    m_loadMark = m_documentMark;
     // Until the new document shows something, the guard asks what has come.
-    runJavaScript(markEarlierDocument(m_loadGeneration), QWebEngineScript::ApplicationWorld);
-    m_guard->watch(loadProbe(m_loadGeneration));
+    m_guard->watch(loadProbe(m_loadMark));
 }
 
 // Counts a load the page starts by itself; what a key or click starts at
@@ -523,7 +536,7 @@ void ChapterPage::onLoadEndedWithoutPage(const QWebEngineLoadingInfo &info)
     runJavaScript(QStringLiteral("window.__varnelikEarlierThan === %1 ? %2"
                                  " : document.documentElement.textContent.trim() === ''"
                                  " && !document.querySelector('body *:not(pre)') ? %3 : 0")
-                      .arg(generation)
+                      .arg(m_loadMark)
                       .arg(earlierDocument)
                       .arg(emptyDocument),
                   QWebEngineScript::ApplicationWorld,
@@ -595,9 +608,7 @@ void ChapterPage::onRenderProcessTerminated(RenderProcessTerminationStatus, int)
         this,
         [this, address, loadAgain, reason] {
             if (loadAgain.isValid()) {
-                m_newLoadAsked = true;
-                m_chapterLoadNext = true;
-                load(loadAgain);
+                startChapterLoad(loadAgain);
                 return;
             }
             showFailure(address, reason);

@@ -85,6 +85,7 @@ private:
     void applySettings();
     void refuseRequestsFromPages();
     void watchReaderInput();
+    void startChapterLoad(const QUrl &url);
     void onLoadStarted(const QWebEngineLoadingInfo &info);
     bool isPageLoopingLoads(QList<qint64> &times, int limit);
     void refusePageLoads(const QUrl &url);
@@ -104,6 +105,10 @@ private:
     quint64 m_loadGeneration = 0;
     QUrl m_loadingUrl;
     bool m_loading = false;
+    // Counts the marks put on documents about to be replaced, and the one
+    // for the load in progress.
+    quint64 m_documentMark = 0;
+    quint64 m_loadMark = 0;
     // The document of the load in progress shows something to read.
     bool m_loadShown = false;
     // Its size at the last answer: growth means it is still arriving.

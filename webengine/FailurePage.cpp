@@ -155,8 +155,9 @@ QString colourRules(const Colours &colours)
 QString html(const QUrl &url, const QString &reason, const Colours &colours)
 {
     QString address = url.toDisplayString();
+    // QUrl keeps nothing of an address it could not take (a bad host name).
     if (address.isEmpty())
-        address = url.toString(); // an invalid address is shown as it came
+        address = tr("неизвестен: адрес недопустим");
     if (address.size() > maxShownAddressLength)
         address = address.left(maxShownAddressLength) + QChar(0x2026);
     const QByteArray encoded = url.toEncoded();
