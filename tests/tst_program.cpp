@@ -118,6 +118,17 @@ QImage settledPicture(WId window)
     return previous;
 }
 
+// Clicks the first chapter's button through the X server, as a reader does.
+bool clickFirstChapter(const ManagedWindow &window)
+{
+    QProcess click;
+    click.start(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window.id),
+                 QStringLiteral("180"), QStringLiteral("50"), QStringLiteral("click"), QStringLiteral("1")});
+    return click.waitForFinished() && click.exitStatus() == QProcess::NormalExit
+        && click.exitCode() == 0;
+}
+
 } // namespace
 
 class ProgramTest : public QObject
@@ -139,6 +150,8 @@ private:
     // engineFlags, if given, become QTWEBENGINE_CHROMIUM_FLAGS.
     void start(const QStringList &arguments, ManagedWindow *window,
                const QByteArray &engineFlags = {});
+    // Starts the program with its own book site's host mapped onto site.
+    void startOnSite(const BookSiteServer &site, ManagedWindow *window);
     // Asks the window manager to close the window; the program must end with 0.
     void closeAndExpectExitZero(const ManagedWindow &window);
 
@@ -201,6 +214,12 @@ void ProgramTest::start(const QStringList &arguments, ManagedWindow *window,
     QCOMPARE(window->title, QStringLiteral("Form2"));
 }
 
+void ProgramTest::startOnSite(const BookSiteServer &site, ManagedWindow *window)
+{
+    const QString siteHost = QUrl(QStringLiteral(VARNELIK_BOOK_SITE_ROOT_TEXT)).host();
+    start({}, window, BookSiteServer::hostResolverRules(siteHost, site.port()));
+}
+
 void ProgramTest::closeAndExpectExitZero(const ManagedWindow &window)
 {
     wmctrl({QStringLiteral("-i"), QStringLiteral("-c"), QString::number(window.id, 16).prepend(u"0x")});
@@ -249,13 +268,7 @@ void ProgramTest::closingDuringTheSlideExitsZero()
     settledPicture(window.id);
     // Click the first chapter and ask for the close at once: the program
     // takes the close request while the handler waits for its slide.
-    const QString id = QString::number(window.id);
-    QProcess click;
-    click.start(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("180"),
-                 QStringLiteral("50"), QStringLiteral("click"), QStringLiteral("1")});
-    QVERIFY(click.waitForFinished());
-    QCOMPARE(click.exitCode(), 0);
+    QVERIFY(clickFirstChapter(window));
     closeAndExpectExitZero(window);
 }
 
@@ -265,17 +278,12 @@ void ProgramTest::closingAfterTheRenderProcessWasKilledExitsZero()
     BookSiteServer site;
     QVERIFY(site.start());
     site.setChapterPages();
-    const QString siteHost = QUrl(QStringLiteral(VARNELIK_BOOK_SITE_ROOT_TEXT)).host();
     ManagedWindow window;
-    start({}, &window, BookSiteServer::hostResolverRules(siteHost, site.port()));
+    startOnSite(site, &window);
     if (QTest::currentTestFailed())
         return;
     settledPicture(window.id);
-    QProcess click;
-    click.start(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window.id),
-                 QStringLiteral("180"), QStringLiteral("50"), QStringLiteral("click"), QStringLiteral("1")});
-    QVERIFY(click.waitForFinished());
+    QVERIFY(clickFirstChapter(window));
     QTRY_VERIFY_WITH_TIMEOUT(site.requests().contains(BookSiteServer::chapterPath(1)), startTimeoutMs);
 
     QList<pid_t> renderers;
@@ -306,17 +314,12 @@ void ProgramTest::pagesAndTheEngineSayNothingOnTheReadersOutput()
                  " console.log('\\x1b]0;page-says-hello\\x07 ' + i + '\\nqt.core.forged: page-says-hello');"
                  " console.error('page-says-hello'); }"
                  "new Image().src = '/done.png';</script></body></html>");
-    const QString siteHost = QUrl(QStringLiteral(VARNELIK_BOOK_SITE_ROOT_TEXT)).host();
     ManagedWindow window;
-    start({}, &window, BookSiteServer::hostResolverRules(siteHost, site.port()));
+    startOnSite(site, &window);
     if (QTest::currentTestFailed())
         return;
     settledPicture(window.id);
-    QProcess click;
-    click.start(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window.id),
-                 QStringLiteral("180"), QStringLiteral("50"), QStringLiteral("click"), QStringLiteral("1")});
-    QVERIFY(click.waitForFinished());
+    QVERIFY(clickFirstChapter(window));
     QTRY_VERIFY_WITH_TIMEOUT(site.requests().contains(QStringLiteral("/done.png")), startTimeoutMs);
     QTest::qWait(ReaderTest::quietPeriodMs);
     closeAndExpectExitZero(window);
