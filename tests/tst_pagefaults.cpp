@@ -273,7 +273,9 @@ void PageFaultsTest::faults()
     }
     // Nothing of the site's ends up on disk, and the view is still on the site.
     QCOMPARE(downloads.entryList(QDir::Files), filesBefore);
-    QCOMPARE(view->url().scheme(), QStringLiteral("http"));
+    // (A chapter that comes as a file gets its failure page after the one
+    // for a load with no page; the address is a data: one in between.)
+    QTRY_COMPARE_WITH_TIMEOUT(view->url().scheme(), QStringLiteral("http"), patientMs);
 }
 
 void PageFaultsTest::textEncodings_data()

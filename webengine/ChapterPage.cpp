@@ -18,6 +18,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace {
 
 // Chromium's code for a load that was cancelled, e.g. replaced by a newer one.
@@ -183,6 +185,9 @@ void ChapterPage::loadChapter(const QUrl &url)
         showFailure(url, tr("адрес страницы недопустим"));
         return;
     }
+    // The chapter replaces any failure page still to come.
+    m_failurePageLoading = false;
+    m_nextFailure = {};
     // The chapter waits on the page shown now to let go: it must answer.
     m_loading = true;
     m_loadingUrl = url;
@@ -329,6 +334,13 @@ void ChapterPage::showFailure(const QUrl &url, const QString &reason)
     // Whatever was still to be said about an earlier load is void.
     ++m_loadGeneration;
     m_newLoadAsked = true;
+    // A failure page given while another is still on its way would leave
+    // the view at its data: address: it follows once that one is shown.
+    if (m_failurePageLoading) {
+        m_nextFailure = {url, reason};
+        return;
+    }
+    m_failurePageLoading = true;
     setHtml(FailurePage::html(url, reason, m_failureColours), url);
 }
 
@@ -399,6 +411,14 @@ void ChapterPage::onLoadingChanged(const QWebEngineLoadingInfo &info)
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         onLoadStarted(info);
         return;
+    }
+    if (m_failurePageLoading) {
+        m_failurePageLoading = false;
+        if (m_nextFailure.first.isValid() || !m_nextFailure.second.isEmpty()) {
+            const auto [url, reason] = std::exchange(m_nextFailure, {});
+            showFailure(url, reason);
+            return;
+        }
     }
     // The end of a load that a newer one asked for has replaced says nothing.
     if (m_newLoadAsked)
@@ -596,6 +616,8 @@ void ChapterPage::onRenderProcessTerminated(RenderProcessTerminationStatus, int)
     // replaced.
     m_stallTimer.stop();
     m_guard->stopWatching();
+    // A failure page on its way went with the process.
+    m_failurePageLoading = false;
     const QUrl address = m_chapterUrl;
     const QUrl loadAgain = m_loadAfterProcessEnd;
     const QString reason = m_processEndReason.isEmpty()

@@ -105,6 +105,9 @@ private:
     quint64 m_loadGeneration = 0;
     QUrl m_loadingUrl;
     bool m_loading = false;
+    // Our failure page is on its way, and the one to show after it.
+    bool m_failurePageLoading = false;
+    QPair<QUrl, QString> m_nextFailure;
     // Counts the marks put on documents about to be replaced, and the one
     // for the load in progress.
     quint64 m_documentMark = 0;
