@@ -583,7 +583,11 @@ void ChapterPage::onDownloadRequested(QWebEngineDownloadRequest *download)
     // than leaving it to notice that nobody accepted.
     if (download->state() == QWebEngineDownloadRequest::DownloadRequested)
         download->cancel();
-    if (download->page() != this || download->isSavePageDownload())
+    // Which page started it is told by its address alone: Qt 6.4's
+    // QWebEngineDownloadRequest::page() crashes when the page that started
+    // the download has gone (a window closed while its download was on the
+    // way), and every page of the profile is asked. The reader has one page.
+    if (download->isSavePageDownload())
         return;
     // The chapter itself came as a file: say so instead of leaving the
     // previous page on screen.
