@@ -1,4 +1,4 @@
-// bench_reader --root URL --module-dir DIR: the reader's own window (TForm2
+// bench_reader --root URL [--module-dir DIR]: the reader's own window (TForm2
 // from the project's library, with its engine module loaded at run time as
 // in the program) driven in this process against a loopback book site.
 // Measures, per chapter opened: click to load event, click to the page shown
@@ -110,7 +110,11 @@ int main(int argc, char **argv)
         load.sinceNs = clickNs;
         buttons.at(row - 1)->click();
         const std::int64_t slideEndNs = steadyNowNs();
-        Bench::waitUntil([&] { return load.finishedNs >= 0; }, 20000);
+        if (!Bench::waitUntil([&] { return load.finishedNs >= 0; }, 20000)) {
+            // Without the engine (a module not found) nothing would ever load.
+            qCritical("bench_reader: chapter %d did not load within 20 s", row);
+            return 1;
+        }
         Bench::waitMs(700);
         watch.stop();
         const std::int64_t shownNs = watch.settledSinceNs();
@@ -150,8 +154,9 @@ int main(int argc, char **argv)
         }
         Bench::waitMs(1000);
         result.insert(QStringLiteral("long_read_openings"), 11 + longRead);
-        result.insert(QStringLiteral("long_read_memory_mb"),
-                      Bench::treeMemory().value(QStringLiteral("tree_memory_mb")));
+        const QJsonObject memory = Bench::treeMemory();
+        result.insert(QStringLiteral("long_read_memory_mb"), memory.value(QStringLiteral("tree_memory_mb")));
+        result.insert(QStringLiteral("long_read_processes"), memory.value(QStringLiteral("tree_processes")));
     }
     Q_UNUSED(showNs);
     Bench::printJson(result);

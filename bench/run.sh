@@ -69,9 +69,9 @@ for run in $(seq "$runs"); do
     "${pin[@]}" "$bin/bench_startup" "$bin/bench_reader_linked" 2>/dev/null | tag start_reader_linked >>"$results"
     # Only its mapping counts: its OpenGL window cannot always be read back.
     "${pin[@]}" "$bin/bench_startup" "$bin/bench_bare_webview" 2>/dev/null | tag start_bare_webview >>"$results" || true
-    "${pin[@]}" "$bin/bench_reader" --root "$root" --module-dir "$project_dir/$build/lib/varnelik" \
-        --long-read 200 2>/dev/null \
-        | tag reader >>"$results"
+    # The engine module is found beside the benchmark as beside the program.
+    "${pin[@]}" "$bin/bench_reader" --root "$root" --long-read 200 2>/dev/null \
+        | tag reader >>"$results" || echo "reader: run incomplete" >&2
     "${pin[@]}" "$bin/bench_bare_webview" --root "$root" 2>/dev/null | tag bare_webview >>"$results"
     peer chromium /usr/bin/chromium --app="$root/peer.html" --user-data-dir=@PROFILE@ "${chromium_flags[@]}"
     peer minibrowser "$minibrowser" "$root/peer.html"
