@@ -3,6 +3,7 @@
 #include "VarnelikConfig.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <iterator>
 
 TForm2 *Form2 = nullptr;
@@ -45,6 +46,7 @@ TForm2::TForm2(const QString &bookSiteRoot, QWidget *parent)
     , m_bookSiteRoot(bookSiteRoot)
 {
     setupUi(this);
+    WebBrowser1->setWarmUpSite(QUrl(m_bookSiteRoot));
     for (const ChapterRow &row : chapterTable) {
         TButton *button = this->*row.button;
         connect(button, &QPushButton::clicked, this,

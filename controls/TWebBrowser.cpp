@@ -66,20 +66,33 @@ void TWebBrowser::warmUp()
     // the window's picture has reached the screen (Qt hands it to the window
     // system and waits until the window system has dealt with it).
     QGuiApplication::sync();
-    // What can be done off the event loop is; then the engine starts with
-    // the view (about 90 ms here, only possible on this thread), and the
-    // empty page loads at the next turn, so the window answers in between:
-    // unless a chapter was asked for meanwhile, which the empty page would
+    // What can be done off the event loop is; the rest only on this thread,
+    // one part at each turn of the event loop (the engine, about 85 ms here;
+    // the view; the empty page), so that the window answers in between.
+    EngineModule::prepareInBackground(this, [this] { startEngine(); });
+}
+
+void TWebBrowser::startEngine()
+{
+    if (m_view)
+        return;
+    WebViewBackend *backend = loadBackend();
+    if (!backend)
+        return;
+    backend->startEngine();
+    QTimer::singleShot(0, this, [this] {
+        if (!m_view && ensureView())
+            QTimer::singleShot(0, this, &TWebBrowser::startRenderProcess);
+    });
+}
+
+void TWebBrowser::startRenderProcess()
+{
+    // Unless a chapter was asked for meanwhile, which the empty page would
     // replace (the page's own address is still empty until the chapter's
     // load commits).
-    EngineModule::prepareInBackground(this, [this] {
-        if (!m_view && ensureView()) {
-            QTimer::singleShot(0, this, [this] {
-                if (m_url.isEmpty())
-                    m_view->warmUp();
-            });
-        }
-    });
+    if (m_view && m_url.isEmpty())
+        m_view->warmUp(m_warmUpSite);
 }
 
 void TWebBrowser::setURL(const QString &url)

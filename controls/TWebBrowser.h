@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 class QLabel;
@@ -13,7 +14,7 @@ class WebViewBackend;
 // without waiting for the engine.
 // Once its window has been painted and the event loop is free, the control
 // warms the engine up (loads the module, makes the page view, starts its
-// render process on an empty document), so that the first page neither
+// render process on an empty document of its site), so that the first page neither
 // waits for the engine nor freezes the window while it starts. Until a
 // page is asked for, the control is an empty page.
 class TWebBrowser : public QWidget
@@ -34,6 +35,11 @@ public:
     // Returns false, with a message in place of the page, if it cannot.
     bool ensureView();
 
+    // The site whose pages the control will show (its root address): the
+    // warm-up readies the engine for it. Set before the window shows.
+    void setWarmUpSite(const QUrl &root) { m_warmUpSite = root; }
+    QUrl warmUpSite() const { return m_warmUpSite; }
+
     // Whether the engine has been warmed up (or a page loaded) already.
     bool isWarm() const { return m_view != nullptr; }
 
@@ -46,10 +52,13 @@ protected:
 private:
     void watchWindow();
     void warmUp();
+    void startEngine();
+    void startRenderProcess();
     WebViewBackend *loadBackend();
     void showProblem(const QString &text);
 
     QString m_url;
+    QUrl m_warmUpSite;
     WebView *m_view = nullptr;
     QLabel *m_problem = nullptr;
     QWidget *m_watchedWindow = nullptr;

@@ -3,12 +3,14 @@
 // reader's web view, as in the program (a test that links Qt WebEngine has
 // Qt make it at start-up). The warm-up after the window appears asks no
 // server for anything and changes nothing the reader sees; the first chapter
-// then opens in the same native window; and Qt never warns that the engine
-// was started from a plugin without that context.
+// then opens in the same native window and asks for no page icon; and Qt
+// never warns that the engine was started from a plugin without that
+// context.
 
 #include "BookSiteServer.h"
 #include "EngineWarning.h"
 #include "ReaderTestSupport.h"
+#include "TestWaits.h"
 #include "Unit2.h"
 
 #include <QRegularExpression>
@@ -69,8 +71,8 @@ void EngineWarmUpTest::init()
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QVERIFY(waitForWarmUp(*m_form));
-    // The warm-up page has been shown in the engine.
-    QTRY_COMPARE_WITH_TIMEOUT(shownUrl(*m_form), QUrl(QStringLiteral("about:blank")), 15000);
+    // The warm-up page, of the book site, has been shown in the engine.
+    QTRY_COMPARE_WITH_TIMEOUT(shownUrl(*m_form), QUrl(bookRoot + QLatin1Char('/')), 15000);
 }
 
 void EngineWarmUpTest::cleanup()
@@ -89,6 +91,10 @@ void EngineWarmUpTest::warmUpAsksNothingAndShowsNothing()
     for (TButton *button : buttons)
         QVERIFY(button->isVisible());
     QVERIFY(!m_form->WebBrowser1->viewWidget()->isVisible());
+    // The engine took the reader's own switches with the test's; the
+    // variable they came through is as the test left it.
+    QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
+             BookSiteServer::hostResolverRules(bookHost, m_site.port()));
 }
 
 void EngineWarmUpTest::firstChapterKeepsTheWindow()
@@ -100,6 +106,9 @@ void EngineWarmUpTest::firstChapterKeepsTheWindow()
     QCOMPARE(m_form->winId(), window);
     QCOMPARE(m_form->windowHandle()->surfaceType(), QSurface::RasterSurface);
     QCOMPARE(m_site.requests().value(0), BookSiteServer::chapterPath(1));
+    // The reader shows no page icons, so it asks the site for none.
+    QTest::qWait(quietPeriodMs);
+    QVERIFY(!m_site.requests().contains(QStringLiteral("/favicon.ico")));
 }
 
 QTEST_MAIN(EngineWarmUpTest)

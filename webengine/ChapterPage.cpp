@@ -154,6 +154,10 @@ void ChapterPage::applySettings()
     // program's address only after a click in the page; a script that runs
     // on its own never gets that far.
     page->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
+    // The reader shows no page icons: the engine would ask every site for
+    // one, a request that competes with the chapter's own on its first load.
+    page->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    page->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
 }
 
 void ChapterPage::refuseRequestsFromPages()
@@ -206,12 +210,26 @@ void ChapterPage::startChapterLoad(const QUrl &url)
     load(url);
 }
 
-void ChapterPage::warmUp()
+void ChapterPage::warmUp(const QUrl &site)
 {
     if (!url().isEmpty())
         return;
     m_forgetWarmUp = true;
-    load(QUrl(QStringLiteral("about:blank")));
+    m_warmUpLoadNext = true;
+    if (!NavigationPolicy::isWebAddress(site)) {
+        load(QUrl(QStringLiteral("about:blank")));
+        return;
+    }
+    // A document of the chapters' own site, given here: the engine asks no
+    // server for it (page icons are off), keeps its render process for the
+    // first chapter, and lays out a line of Russian text in it, so that the
+    // fonts a chapter needs are loaded. Nothing in it shows or is read out.
+    QUrl base = site;
+    base.setPath(site.path() + QLatin1Char('/'));
+    setHtml(QStringLiteral("<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\"></head>"
+                           "<body><p style=\"visibility:hidden\">Глава первая: форма, кнопка, "
+                           "событие.</p></body></html>"),
+            base);
 }
 
 void ChapterPage::watchReaderInput()
@@ -352,6 +370,8 @@ void ChapterPage::onLoadStarted(const QWebEngineLoadingInfo &info)
     m_newLoadAsked = false;
     m_loadIsChapter = m_chapterLoadNext;
     m_chapterLoadNext = false;
+    m_loadIsWarmUp = m_warmUpLoadNext;
+    m_warmUpLoadNext = false;
     ++m_loadGeneration;
     m_loading = true;
     m_loadShown = false;
@@ -434,7 +454,7 @@ void ChapterPage::onLoadingChanged(const QWebEngineLoadingInfo &info)
         onLoadEndedWithoutPage(info);
     // Once a chapter has replaced the warm-up document, Back must not
     // lead to it.
-    if (m_forgetWarmUp && info.url() != QUrl(QStringLiteral("about:blank"))) {
+    if (m_forgetWarmUp && !m_loadIsWarmUp) {
         m_forgetWarmUp = false;
         history()->clear();
     }

@@ -55,9 +55,10 @@ public:
 
     void loadChapter(const QUrl &url);
 
-    // Starts the render process on an empty document (no network); the
-    // next chapter then leaves no way back to it.
-    void warmUp();
+    // Starts the render process on an empty document of the site (a web
+    // address; otherwise about:blank), asking no server; the next chapter
+    // then leaves no way back to it.
+    void warmUp(const QUrl &site);
 
     // The colours of the failure page: the view's palette, made readable.
     void setFailureColours(const FailurePage::Colours &colours) { m_failureColours = colours; }
@@ -149,6 +150,8 @@ private:
     QUrl m_hoveredLink;
     // The empty warm-up document is still in the history.
     bool m_forgetWarmUp = false;
+    bool m_warmUpLoadNext = false;
+    bool m_loadIsWarmUp = false;
     QTimer m_stallTimer;
     FailurePage::Colours m_failureColours;
 };

@@ -116,9 +116,9 @@ void ChapterView::tellFocusInDocument()
         m_documentWait.stop();
 }
 
-void ChapterView::warmUp()
+void ChapterView::warmUp(const QUrl &site)
 {
-    m_page->warmUp();
+    m_page->warmUp(site);
 }
 
 void ChapterView::contextMenuEvent(QContextMenuEvent *event)

@@ -19,7 +19,7 @@ public:
 
     QWidget *widget() override { return this; }
     void load(const QUrl &url) override;
-    void warmUp() override;
+    void warmUp(const QUrl &site) override;
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -16,10 +16,11 @@ class WebEngineBackend : public QObject, public WebViewBackend
 public:
     WebEngineBackend();
 
+    void startEngine() override;
     WebView *createView(QWidget *parent) override;
 
 private:
     static void keepNothingOfPages(QWebEngineProfile *profile);
 
-    bool m_profileReady = false;
+    bool m_engineStarted = false;
 };

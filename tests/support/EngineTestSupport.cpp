@@ -35,8 +35,7 @@ bool waitUntilWarmedUp(const TForm2 &form)
     return view
         && QTest::qWaitFor(
             [view] {
-                return view->url() == QUrl(QStringLiteral("about:blank"))
-                    && !view->page()->isLoading();
+                return !view->url().isEmpty() && !view->page()->isLoading();
             },
             patientMs);
 }
