@@ -221,14 +221,17 @@ void ChapterPage::warmUp(const QUrl &site)
         return;
     }
     // A document of the chapters' own site, given here: the engine asks no
-    // server for it (page icons are off), keeps its render process for the
-    // first chapter, and lays out a line of Russian text in it, so that the
-    // fonts a chapter needs are loaded. Nothing in it shows or is read out.
+    // server for it (page icons are off) and keeps its render process for
+    // the first chapter. It holds a heading and a line of Russian text, laid
+    // out at once by its script (a page in a hidden view is otherwise never
+    // laid out), so that the fonts a chapter needs are loaded. Nothing in it
+    // shows or is read out.
     QUrl base = site;
     base.setPath(site.path() + QLatin1Char('/'));
     setHtml(QStringLiteral("<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\"></head>"
-                           "<body><p style=\"visibility:hidden\">Глава первая: форма, кнопка, "
-                           "событие.</p></body></html>"),
+                           "<body><div style=\"visibility:hidden\"><h1>Глава первая</h1>"
+                           "<p>Форма, кнопка, событие.</p></div>"
+                           "<script>document.body.offsetHeight</script></body></html>"),
             base);
 }
 
