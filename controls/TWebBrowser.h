@@ -13,10 +13,10 @@ class WebViewBackend;
 // loads at run time (controls/EngineModule), so the window comes up
 // without waiting for the engine.
 // Once its window has been painted and the event loop is free, the control
-// warms the engine up (loads the module, makes the page view, starts its
-// render process on an empty document of its site), so that the first page neither
-// waits for the engine nor freezes the window while it starts. Until a
-// page is asked for, the control is an empty page.
+// warms the engine up (loads the module, starts the engine, makes the page
+// view, starts its render process on an empty document of its site), so
+// that the first page neither waits for the engine nor freezes the window
+// while it starts. Until a page is asked for, the control is an empty page.
 class TWebBrowser : public QWidget
 {
     Q_OBJECT

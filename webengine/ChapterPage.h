@@ -55,9 +55,9 @@ public:
 
     void loadChapter(const QUrl &url);
 
-    // Starts the render process on an empty document of the site (a web
-    // address; otherwise about:blank), asking no server; the next chapter
-    // then leaves no way back to it.
+    // Starts the render process on a document of the site that shows
+    // nothing (a web address; otherwise about:blank), asking no server; the
+    // next chapter then leaves no way back to it.
     void warmUp(const QUrl &site);
 
     // The colours of the failure page: the view's palette, made readable.
@@ -148,8 +148,9 @@ private:
     QUrl m_chapterUrl;
     // The link under the reader's pointer, as the page last reported it.
     QUrl m_hoveredLink;
-    // The empty warm-up document is still in the history.
+    // The warm-up document is still in the history.
     bool m_forgetWarmUp = false;
+    // The next load to start is the warm-up's; the current one is.
     bool m_warmUpLoadNext = false;
     bool m_loadIsWarmUp = false;
     QTimer m_stallTimer;
