@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QObject>
-
-class QWidget;
+#include "webengine/ViewInputFilter.h"
 
 // Tells when the reader presses a key or a mouse button in a view (the
 // widget the engine puts inside it included), so that what a page does by
 // itself can be told from what the reader asked for.
-class ReaderInputWatch : public QObject
+class ReaderInputWatch : public ViewInputFilter
 {
     Q_OBJECT
 
@@ -18,10 +16,5 @@ Q_SIGNALS:
     void readerActed();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void watch(QObject *child);
-
-    QWidget *m_view;
+    bool filterInput(QObject *watched, QEvent *event) override;
 };

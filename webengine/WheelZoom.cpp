@@ -2,7 +2,6 @@
 
 #include "webengine/ZoomSteps.h"
 
-#include <QChildEvent>
 #include <QWebEngineView>
 #include <QWheelEvent>
 
@@ -14,30 +13,15 @@ constexpr int notch = 120;
 } // namespace
 
 WheelZoom::WheelZoom(QWebEngineView *view)
-    : QObject(view)
+    : ViewInputFilter(view)
     , m_view(view)
 {
-    // The wheel goes to the widget the engine puts inside the view, which
-    // comes when a page first shows and again with each new render process.
-    view->installEventFilter(this);
-    for (QObject *child : view->children())
-        watch(child);
 }
 
-void WheelZoom::watch(QObject *child)
+bool WheelZoom::filterInput(QObject *watched, QEvent *event)
 {
-    if (child->isWidgetType())
-        child->installEventFilter(this);
-}
-
-bool WheelZoom::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_view) {
-        if (event->type() == QEvent::ChildAdded)
-            watch(static_cast<QChildEvent *>(event)->child());
-        return false;
-    }
-    if (event->type() != QEvent::Wheel)
+    // The wheel goes to the engine's widget inside the view.
+    if (watched == m_view || event->type() != QEvent::Wheel)
         return false;
     auto *wheel = static_cast<QWheelEvent *>(event);
     if (!(wheel->modifiers() & Qt::ControlModifier))

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QObject>
+#include "webengine/ViewInputFilter.h"
 
 class QWebEngineView;
 
 // Ctrl+wheel zooms the page in the browsers' steps (ZoomSteps), one step a
 // wheel notch; a touchpad's small movements add up to notches. The engine
 // would step by a tenth instead, off the scale the zoom keys use.
-class WheelZoom : public QObject
+class WheelZoom : public ViewInputFilter
 {
     Q_OBJECT
 
@@ -15,11 +15,9 @@ public:
     explicit WheelZoom(QWebEngineView *view);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool filterInput(QObject *watched, QEvent *event) override;
 
 private:
-    void watch(QObject *child);
-
     QWebEngineView *m_view;
     int m_pendingDelta = 0;
 };
