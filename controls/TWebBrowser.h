@@ -38,7 +38,6 @@ public:
     // The site whose pages the control will show (its root address): the
     // warm-up readies the engine for it. Set before the window shows.
     void setWarmUpSite(const QUrl &root) { m_warmUpSite = root; }
-    QUrl warmUpSite() const { return m_warmUpSite; }
 
     // Whether the engine has been warmed up (or a page loaded) already.
     bool isWarm() const { return m_view != nullptr; }

@@ -284,18 +284,21 @@ bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
             m_redirectLoop = true;
         m_redirectChain.append(url);
     }
-    switch (NavigationPolicy::decide(url, type == NavigationTypeLinkClicked, m_hoveredLink)) {
-    case NavigationPolicy::Decision::Follow:
+    const NavigationPolicy::Decision decision
+        = NavigationPolicy::decide(url, type == NavigationTypeLinkClicked, m_hoveredLink);
+    if (decision == NavigationPolicy::Decision::Follow)
         return true;
+    // A redirect that is not followed is neither handed over nor told of
+    // here: the load's end tells of it.
+    if (isRedirect) {
+        m_refusedRedirect = url;
+        return false;
+    }
+    switch (decision) {
+    case NavigationPolicy::Decision::Follow:
     case NavigationPolicy::Decision::Refuse:
-        if (isRedirect)
-            m_refusedRedirect = url;
         return false;
     case NavigationPolicy::Decision::RefuseOtherProgram:
-        if (isRedirect) {
-            m_refusedRedirect = url;
-            return false;
-        }
         QMetaObject::invokeMethod(
             this,
             [this, url] {
@@ -305,11 +308,6 @@ bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
             Qt::QueuedConnection);
         return false;
     case NavigationPolicy::Decision::OfferHandOver:
-        // A redirect is never handed over.
-        if (isRedirect) {
-            m_refusedRedirect = url;
-            return false;
-        }
         // The engine would start the other program itself when this returns
         // true; instead the reader is asked first, once this call is over.
         QMetaObject::invokeMethod(
