@@ -1,4 +1,4 @@
-#include "webengine/ExternalLinkPrompt.h"
+#include "webengine/view/ExternalLinkPrompt.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
