@@ -2,7 +2,7 @@
 
 #include "BookSiteServer.h"
 #include "Unit2.h"
-#include "controls/EngineModule.h"
+#include "enginemodule/EngineModule.h"
 
 #include <QLabel>
 #include <QTabBar>
