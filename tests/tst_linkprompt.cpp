@@ -4,8 +4,8 @@
 // refused at once; a word when no program took the link; and the reader's
 // window still closes, with the question, while it is open.
 
-#include "webengine/ExternalLinkPrompt.h"
-#include "webengine/MailtoLink.h"
+#include "webengine/view/ExternalLinkPrompt.h"
+#include "webengine/rules/MailtoLink.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -2,8 +2,8 @@
 // engine: which requests go to the reader's own machine or network and are
 // refused, and what of a mailto: link is handed to the mail program.
 
-#include "webengine/MailtoLink.h"
-#include "webengine/RequestPolicy.h"
+#include "webengine/rules/MailtoLink.h"
+#include "webengine/rules/RequestPolicy.h"
 
 #include <QTest>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "webengine/ViewInputFilter.h"
+#include "webengine/view/ViewInputFilter.h"
 
 #include <QChildEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "webengine/NavigationPolicy.h"
+#include "webengine/rules/NavigationPolicy.h"
 
 #include <QUrl>
 

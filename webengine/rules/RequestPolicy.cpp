@@ -1,4 +1,4 @@
-#include "webengine/RequestPolicy.h"
+#include "webengine/rules/RequestPolicy.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "webengine/SystemMemory.h"
+#include "webengine/page/SystemMemory.h"
 
 #if defined(Q_OS_WIN)
 #include <qt_windows.h>

@@ -1,4 +1,4 @@
-#include "webengine/FailurePage.h"
+#include "webengine/rules/FailurePage.h"
 
 #include <QCoreApplication>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "webengine/ViewOverlay.h"
+#include "webengine/view/ViewOverlay.h"
 
 #include <QTimer>
 

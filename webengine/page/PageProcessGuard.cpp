@@ -1,7 +1,7 @@
-#include "webengine/PageProcessGuard.h"
+#include "webengine/page/PageProcessGuard.h"
 
-#include "webengine/RenderProcess.h"
-#include "webengine/SystemMemory.h"
+#include "webengine/page/RenderProcess.h"
+#include "webengine/page/SystemMemory.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineScript>

@@ -1,12 +1,12 @@
-#include "webengine/ChapterView.h"
+#include "webengine/view/ChapterView.h"
 
-#include "webengine/ChapterPage.h"
-#include "webengine/DocumentFocus.h"
-#include "webengine/FindBar.h"
-#include "webengine/LoadProgressBar.h"
-#include "webengine/PageMenu.h"
-#include "webengine/ReadableColours.h"
-#include "webengine/ReaderKeys.h"
+#include "webengine/page/ChapterPage.h"
+#include "webengine/view/DocumentFocus.h"
+#include "webengine/view/FindBar.h"
+#include "webengine/view/LoadProgressBar.h"
+#include "webengine/view/PageMenu.h"
+#include "webengine/view/ReadableColours.h"
+#include "webengine/view/ReaderKeys.h"
 
 #include <QAccessible>
 #include <QChildEvent>

@@ -1,8 +1,8 @@
-#include "webengine/ReaderKeys.h"
+#include "webengine/view/ReaderKeys.h"
 
-#include "webengine/FindBar.h"
-#include "webengine/WheelZoom.h"
-#include "webengine/ZoomSteps.h"
+#include "webengine/rules/ZoomSteps.h"
+#include "webengine/view/FindBar.h"
+#include "webengine/view/WheelZoom.h"
 
 #include <QShortcut>
 #include <QWebEngineView>

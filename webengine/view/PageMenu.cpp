@@ -1,4 +1,4 @@
-#include "webengine/PageMenu.h"
+#include "webengine/view/PageMenu.h"
 
 #include <QUrl>
 

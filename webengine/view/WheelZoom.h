@@ -1,6 +1,6 @@
 #pragma once
 
-#include "webengine/ViewInputFilter.h"
+#include "webengine/view/ViewInputFilter.h"
 
 class QWebEngineView;
 

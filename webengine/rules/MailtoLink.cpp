@@ -1,4 +1,4 @@
-#include "webengine/MailtoLink.h"
+#include "webengine/rules/MailtoLink.h"
 
 #include <QByteArrayList>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "webengine/WheelZoom.h"
+#include "webengine/view/WheelZoom.h"
 
-#include "webengine/ZoomSteps.h"
+#include "webengine/rules/ZoomSteps.h"
 
 #include <QWebEngineView>
 #include <QWheelEvent>

@@ -1,6 +1,6 @@
-#include "webengine/ExternalLinkPrompt.h"
+#include "webengine/view/ExternalLinkPrompt.h"
 
-#include "webengine/MailtoLink.h"
+#include "webengine/rules/MailtoLink.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

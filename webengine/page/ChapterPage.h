@@ -1,7 +1,7 @@
 #pragma once
 
-#include "webengine/FailurePage.h"
-#include "webengine/PageProcessGuard.h"
+#include "webengine/rules/FailurePage.h"
+#include "webengine/page/PageProcessGuard.h"
 
 #include <QElapsedTimer>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "webengine/ChapterPage.h"
+#include "webengine/page/ChapterPage.h"
 
-#include "webengine/ExternalLinkPrompt.h"
-#include "webengine/FailurePage.h"
-#include "webengine/NavigationPolicy.h"
-#include "webengine/ReaderInputWatch.h"
+#include "webengine/rules/FailurePage.h"
+#include "webengine/rules/NavigationPolicy.h"
+#include "webengine/view/ExternalLinkPrompt.h"
+#include "webengine/view/ReaderInputWatch.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "webengine/ReadableColours.h"
+#include "webengine/view/ReadableColours.h"
 
 #include <QPalette>
 

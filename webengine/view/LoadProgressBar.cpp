@@ -1,4 +1,4 @@
-#include "webengine/LoadProgressBar.h"
+#include "webengine/view/LoadProgressBar.h"
 
 #include <QPainter>
 #include <QProgressBar>

@@ -1,4 +1,4 @@
-#include "webengine/ReaderInputWatch.h"
+#include "webengine/view/ReaderInputWatch.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "webengine/ViewOverlay.h"
+#include "webengine/view/ViewOverlay.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "webengine/FindBar.h"
+#include "webengine/view/FindBar.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>

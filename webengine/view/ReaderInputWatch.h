@@ -1,6 +1,6 @@
 #pragma once
 
-#include "webengine/ViewInputFilter.h"
+#include "webengine/view/ViewInputFilter.h"
 
 // Tells when the reader presses a key or a mouse button in a view (the
 // widget the engine puts inside it included), so that what a page does by

@@ -1,4 +1,4 @@
-#include "webengine/DocumentFocus.h"
+#include "webengine/view/DocumentFocus.h"
 
 #include <QAccessible>
 #include <QString>

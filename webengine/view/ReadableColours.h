@@ -1,6 +1,6 @@
 #pragma once
 
-#include "webengine/FailurePage.h"
+#include "webengine/rules/FailurePage.h"
 
 #include <QColor>
 

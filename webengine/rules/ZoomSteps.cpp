@@ -1,4 +1,4 @@
-#include "webengine/ZoomSteps.h"
+#include "webengine/rules/ZoomSteps.h"
 
 namespace ZoomSteps {
 

@@ -1,4 +1,4 @@
-#include "webengine/RenderProcess.h"
+#include "webengine/page/RenderProcess.h"
 
 #if defined(Q_OS_WIN)
 #include <qt_windows.h>
