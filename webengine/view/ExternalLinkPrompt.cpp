@@ -1,5 +1,7 @@
 #include "webengine/view/ExternalLinkPrompt.h"
 
+#include "webengine/rules/MailtoLink.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -146,8 +148,10 @@ QString readableAddress(const QByteArray &encoded)
     return text;
 }
 
-void offer(QWidget *parent, const QUrl &url)
+void offer(QWidget *parent, const QUrl &link)
 {
+    // What the dialog shows is exactly what is handed over.
+    const QUrl url = MailtoLink::handedOver(link);
     if (parent
         && (parent->findChild<QDialog *>(QString::fromLatin1(dialogName), Qt::FindDirectChildrenOnly)
             || parent->findChild<QDialog *>(QString::fromLatin1(refusedName), Qt::FindDirectChildrenOnly))) {

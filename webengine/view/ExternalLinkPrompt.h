@@ -13,7 +13,8 @@ class QWidget;
 // callbacks, and the reader's window stays free to be closed, which closes
 // the dialog with it. While one is open, further offers are dropped.
 // Addresses longer than maximumAddressLength are refused with a message
-// instead: no program is handed one of those.
+// instead: no program is handed one of those. A mailto: link is shown and
+// handed over with only the headers MailtoLink keeps.
 namespace ExternalLinkPrompt {
 
 inline constexpr char dialogName[] = "externalLinkPrompt";
@@ -27,7 +28,7 @@ inline constexpr char notOpenedName[] = "externalLinkNotOpened";
 // window or the other program does not.
 inline constexpr int maximumAddressLength = 16 * 1024;
 
-void offer(QWidget *parent, const QUrl &url);
+void offer(QWidget *parent, const QUrl &link);
 
 // The address as it will be handed over (its encoded form), made readable:
 // escapes of letters, digits, spaces and whole UTF-8 characters are
