@@ -6,7 +6,7 @@
 #include "ReaderTestCase.h"
 #include "TestWaits.h"
 #include "Unit2.h"
-#include "webengine/ExternalLinkPrompt.h"
+#include "webengine/view/ExternalLinkPrompt.h"
 
 #include <QApplication>
 #include <QDesktopServices>

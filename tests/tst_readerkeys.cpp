@@ -4,7 +4,7 @@
 
 #include "ReaderTestCase.h"
 #include "Unit2.h"
-#include "webengine/ZoomSteps.h"
+#include "webengine/rules/ZoomSteps.h"
 
 #include <QApplication>
 #include <QLabel>
