@@ -66,6 +66,8 @@ private Q_SLOTS:
     void windowOpenFlood();
     void otherProgramLinks_data();
     void otherProgramLinks();
+    void engineDocumentsInTheView_data();
+    void engineDocumentsInTheView();
     void permissionRequests_data();
     void permissionRequests();
     void runawayPages_data();
@@ -295,6 +297,49 @@ void PageScriptsTest::otherProgramLinks()
         return;
     }
     // The chapter stays on screen.
+    QCOMPARE(result(), QStringLiteral("loaded"));
+}
+
+void PageScriptsTest::engineDocumentsInTheView_data()
+{
+    QTest::addColumn<QString>("script"); // run once the chapter shows; a click on the link runs `onClick`
+    QTest::addColumn<QString>("onClick");
+
+    // A document of the page's own making, from a blob of the chapter's origin.
+    const QString blob = QStringLiteral(
+        "URL.createObjectURL(new Blob(['<p id=\"result\">made by the page</p>'], {type: 'text/html'}))");
+    const auto later = [](const QString &move) {
+        return QStringLiteral("setTimeout(function(){ %1 }, 400);").arg(move);
+    };
+    QTest::newRow("blob: page") << later(QStringLiteral("location.href = %1;").arg(blob)) << QString();
+    QTest::newRow("data: page") << later(QStringLiteral("location.href = 'data:text/html,<p>data</p>';"))
+                                << QString();
+    QTest::newRow("blob: page after a click") << QString() << QStringLiteral("location.href = %1;").arg(blob);
+}
+
+void PageScriptsTest::engineDocumentsInTheView()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, onClick);
+
+    // The page's frames may still hold such documents: this one holds a
+    // frame of its own making, and the chapter reports once it shows.
+    const QString frame = QStringLiteral(
+        "var f = document.createElement('iframe');"
+        "f.src = URL.createObjectURL(new Blob(['<p>frame</p>'], {type: 'text/html'}));"
+        "f.onload = function(){ if (f.contentDocument.body.textContent === 'frame') report('loaded'); };"
+        "document.body.appendChild(f);");
+    const QString click = onClick.isEmpty()
+        ? QString()
+        : QStringLiteral("document.getElementById('link').onclick = function(e){ e.preventDefault(); %1 };")
+              .arg(onClick);
+    openPage(6, scriptPage(frame + click + script, onClick.isEmpty() ? QString() : linkTo(QStringLiteral("#"))));
+    QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("loaded"), patientMs);
+    if (!onClick.isEmpty())
+        QVERIFY(clickElement(m_view, QStringLiteral("link")));
+    // The chapter stays on screen.
+    QTest::qWait(2 * quietPeriodMs);
+    QCOMPARE(m_view->url(), QUrl(bookRoot + BookSiteServer::chapterPath(6)));
     QCOMPARE(result(), QStringLiteral("loaded"));
 }
 
