@@ -5,6 +5,7 @@
 #include "webengine/view/FindBar.h"
 #include "webengine/view/LoadProgressBar.h"
 #include "webengine/view/PageMenu.h"
+#include "webengine/view/PageToolTip.h"
 #include "webengine/view/ReadableColours.h"
 #include "webengine/view/ReaderKeys.h"
 
@@ -34,6 +35,7 @@ ChapterView::ChapterView(QWidget *parent)
     });
 
     new LoadProgressBar(m_page, this);
+    new PageToolTip(this);
     ReaderKeys::install(this, new FindBar(m_page, this));
 }
 
