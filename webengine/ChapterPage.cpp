@@ -3,6 +3,7 @@
 #include "webengine/ExternalLinkPrompt.h"
 #include "webengine/FailurePage.h"
 #include "webengine/NavigationPolicy.h"
+#include "webengine/PermissionRequests.h"
 #include "webengine/ReaderInputWatch.h"
 
 #include <QAuthenticator>
@@ -164,10 +165,7 @@ void ChapterPage::refuseRequestsFromPages()
 {
     // Location, notifications, camera, microphone, screen, mouse lock: a
     // chapter needs none, and an unanswered request would wait for ever.
-    connect(this, &QWebEnginePage::featurePermissionRequested, this,
-            [this](const QUrl &origin, Feature feature) {
-                setFeaturePermission(origin, feature, PermissionDeniedByUser);
-            });
+    PermissionRequests::refuseAll(this);
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
