@@ -8,6 +8,7 @@
 
 #include "controls/EngineModule.h"
 #include "controls/WebViewBackend.h"
+#include "TestWaits.h"
 
 #include <QOpenGLContext>
 #include <QRegularExpression>

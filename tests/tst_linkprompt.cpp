@@ -3,6 +3,7 @@
 // refused at once; a word when no program took the link; and the reader's
 // window still closes, with the question, while it is open.
 
+#include "TestWaits.h"
 #include "webengine/ExternalLinkPrompt.h"
 
 #include <QApplication>

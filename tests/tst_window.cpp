@@ -3,6 +3,7 @@
 // two tabs.
 
 #include "ReaderTestSupport.h"
+#include "TestWaits.h"
 #include "Unit2.h"
 
 #include <QApplication>
