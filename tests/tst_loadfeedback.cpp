@@ -6,7 +6,7 @@
 #include "ReaderTestCase.h"
 #include "TestWaits.h"
 #include "Unit2.h"
-#include "webengine/LoadProgressBar.h"
+#include "webengine/view/LoadProgressBar.h"
 
 #include <QAccessible>
 #include <QApplication>

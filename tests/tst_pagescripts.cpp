@@ -6,8 +6,8 @@
 #include "ReaderTestCase.h"
 #include "TestWaits.h"
 #include "Unit2.h"
-#include "webengine/ExternalLinkPrompt.h"
-#include "webengine/PermissionRequests.h"
+#include "webengine/page/PermissionRequests.h"
+#include "webengine/view/ExternalLinkPrompt.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -5,7 +5,7 @@
 #include "ReaderTestCase.h"
 #include "TestWaits.h"
 #include "Unit2.h"
-#include "webengine/ZoomSteps.h"
+#include "webengine/rules/ZoomSteps.h"
 
 #include <QApplication>
 #include <QLabel>
