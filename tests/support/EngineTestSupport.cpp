@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 
-#include "ReaderTestSupport.h"
+#include "WindowTestSupport.h"
 #include "Unit2.h"
 
 #include <QEventLoop>
@@ -29,9 +29,9 @@ QWebEngineView *engineView(const TForm2 &form)
     return qobject_cast<QWebEngineView *>(form.WebBrowser1->viewWidget());
 }
 
-bool waitUntilWarmedUp(const TForm2 &form)
+bool waitForWarmUpDocument(const TForm2 &form)
 {
-    if (!waitForWarmUp(form))
+    if (!waitForWarmUpView(form))
         return false;
     QWebEngineView *view = engineView(form);
     return view

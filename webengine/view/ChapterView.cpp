@@ -37,7 +37,7 @@ ChapterView::ChapterView(QWidget *parent)
     ReaderKeys::install(this, new FindBar(m_page, this));
 }
 
-void ChapterView::load(const QUrl &url)
+void ChapterView::openPage(const QUrl &url)
 {
     m_hasChapter = true;
     m_page->loadChapter(url);

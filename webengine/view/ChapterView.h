@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/WebViewBackend.h"
+#include "enginemodule/WebView.h"
 
 #include <QTimer>
 #include <QWebEngineView>
@@ -18,7 +18,7 @@ public:
     explicit ChapterView(QWidget *parent);
 
     QWidget *widget() override { return this; }
-    void load(const QUrl &url) override;
+    void openPage(const QUrl &url) override;
     void warmUp(const QUrl &site) override;
 
 protected:
