@@ -36,6 +36,7 @@ constexpr int tryTimeoutMs(std::chrono::milliseconds timeout)
 // at every use. The same wait, with the conversion written out; the loop and
 // the failure message stay Qt's own.
 #undef QTRY_IMPL
+// clang-format off
 #define QTRY_IMPL(expr, timeoutAsGiven) \
     const int qt_test_timeoutValue = ::ReaderTest::tryTimeoutMs([&] { \
         using namespace std::chrono_literals; \
@@ -44,4 +45,5 @@ constexpr int tryTimeoutMs(std::chrono::milliseconds timeout)
     const int qt_test_step = qt_test_timeoutValue < 350 ? qt_test_timeoutValue / 7 + 1 : 50; \
     { QTRY_LOOP_IMPL(expr, qt_test_timeoutValue, qt_test_step) } \
     QTRY_TIMEOUT_DEBUG_IMPL(expr, qt_test_timeoutValue, qt_test_step)
+// clang-format on
 #endif

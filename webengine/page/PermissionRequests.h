@@ -25,8 +25,9 @@ QMetaObject::Connection watch(QWebEnginePage *page, QObject *context, Callback a
     return QObject::connect(page, &QWebEnginePage::permissionRequested, context,
                             [asked = std::move(asked)](QWebEnginePermission) { asked(); });
 #else
-    return QObject::connect(page, &QWebEnginePage::featurePermissionRequested, context,
-                            [asked = std::move(asked)](const QUrl &, QWebEnginePage::Feature) { asked(); });
+    return QObject::connect(
+        page, &QWebEnginePage::featurePermissionRequested, context,
+        [asked = std::move(asked)](const QUrl &, QWebEnginePage::Feature) { asked(); });
 #endif
 }
 
@@ -40,7 +41,8 @@ inline QMetaObject::Connection refuseAll(QWebEnginePage *page)
 #else
     return QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
                             [page](const QUrl &origin, QWebEnginePage::Feature feature) {
-                                page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+                                page->setFeaturePermission(origin, feature,
+                                                           QWebEnginePage::PermissionDeniedByUser);
                             });
 #endif
 }
