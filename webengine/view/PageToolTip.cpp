@@ -63,8 +63,8 @@ void PageToolTip::keepInWindow(const QPoint &cursor)
         if (!tip || !tip->isVisible() || !tip->inherits("QTipLabel"))
             continue;
         const int width = qMin(tip->width(), area.width());
-        const int height = qMin(tip->hasHeightForWidth() ? tip->heightForWidth(width) : tip->height(),
-                                area.height());
+        const int height = qMin(
+            tip->hasHeightForWidth() ? tip->heightForWidth(width) : tip->height(), area.height());
         QRect place(tip->pos(), QSize(width, height));
         if (place.bottom() > area.bottom())
             place.moveBottom(cursor.y() - pointerGap);
