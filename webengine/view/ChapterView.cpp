@@ -4,15 +4,12 @@
 #include "webengine/view/DocumentFocus.h"
 #include "webengine/view/FindBar.h"
 #include "webengine/view/LoadProgressBar.h"
-#include "webengine/view/PageMenu.h"
 #include "webengine/view/ReadableColours.h"
 #include "webengine/view/ReaderKeys.h"
 
 #include <QAccessible>
 #include <QChildEvent>
 #include <QContextMenuEvent>
-#include <QMenu>
-#include <QWebEngineContextMenuRequest>
 #include <QWebEngineProfile>
 
 ChapterView::ChapterView(QWidget *parent)
@@ -33,8 +30,10 @@ ChapterView::ChapterView(QWidget *parent)
             m_documentWait.start();
     });
 
+    // The reading comforts, one line each.
     new LoadProgressBar(m_page, this);
-    ReaderKeys::install(this, new FindBar(m_page, this));
+    new FindBar(m_page, this);
+    ReaderKeys::install(this);
 }
 
 void ChapterView::openPage(const QUrl &url)
@@ -123,16 +122,5 @@ void ChapterView::warmUp(const QUrl &site)
 
 void ChapterView::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QWebEngineContextMenuRequest *request = lastContextMenuRequest();
-    if (!request)
-        return;
-    QMenu menu(this);
-    for (QWebEnginePage::WebAction action : PageMenu::actionsFor(PageMenu::targetOf(*request))) {
-        QAction *item = pageAction(action);
-        if (item && item->isEnabled() && item->isVisible())
-            menu.addAction(item);
-    }
-    if (menu.isEmpty())
-        return;
-    menu.exec(event->globalPos());
+    m_pageMenu.exec(this, event->globalPos());
 }
