@@ -1,6 +1,7 @@
 #include "webengine/view/ChapterView.h"
 
 #include "webengine/page/ChapterPage.h"
+#include "webengine/view/ChapterPrint.h"
 #include "webengine/view/DocumentFocus.h"
 #include "webengine/view/FindBar.h"
 #include "webengine/view/LoadProgressBar.h"
@@ -34,6 +35,7 @@ ChapterView::ChapterView(QWidget *parent)
     new LoadProgressBar(m_page, this);
     new FindBar(m_page, this);
     ReaderKeys::install(this);
+    new ChapterPrint(this, m_pageMenu);
 }
 
 void ChapterView::openPage(const QUrl &url)

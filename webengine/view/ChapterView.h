@@ -10,7 +10,7 @@ class ChapterPage;
 
 // The view that shows chapter pages, as the engine side of TWebBrowser,
 // with the reading comforts around it, assembled in its constructor: a load
-// progress bar, a find bar, zoom and history keys, the page menu,
+// progress bar, a find bar, zoom and history keys, printing, the page menu,
 // and the keyboard in the page once a chapter opens.
 class ChapterView : public QWebEngineView, public WebView
 {
