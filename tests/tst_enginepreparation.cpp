@@ -6,6 +6,7 @@
 // plugin warning; the preparation's callback still comes, once, on the
 // main thread.
 
+#include "TestWaits.h"
 #include "enginemodule/EngineModule.h"
 #include "enginemodule/WebViewBackend.h"
 

@@ -3,6 +3,7 @@
 // reached by links, zoom in the browsers' steps, and finding text.
 
 #include "ReaderTestCase.h"
+#include "TestWaits.h"
 #include "Unit2.h"
 #include "webengine/rules/ZoomSteps.h"
 

@@ -2,6 +2,7 @@
 // rows are hidden or the window is narrowed, keyboard focus order, and the
 // two tabs.
 
+#include "TestWaits.h"
 #include "WindowTestSupport.h"
 #include "Unit2.h"
 

@@ -1,5 +1,6 @@
 #include "webengine/page/ChapterPage.h"
 
+#include "webengine/page/PermissionRequests.h"
 #include "webengine/rules/FailurePage.h"
 #include "webengine/rules/NavigationPolicy.h"
 #include "webengine/view/ExternalLinkPrompt.h"
@@ -164,10 +165,7 @@ void ChapterPage::refuseRequestsFromPages()
 {
     // Location, notifications, camera, microphone, screen, mouse lock: a
     // chapter needs none, and an unanswered request would wait for ever.
-    connect(this, &QWebEnginePage::featurePermissionRequested, this,
-            [this](const QUrl &origin, Feature feature) {
-                setFeaturePermission(origin, feature, PermissionDeniedByUser);
-            });
+    PermissionRequests::refuseAll(this);
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
