@@ -26,6 +26,7 @@
 #include <memory>
 
 using namespace ReaderTest;
+using Response = BookSiteServer::Response;
 
 namespace {
 
@@ -78,9 +79,14 @@ private Q_SLOTS:
     void permissionRequests();
     void runawayPages_data();
     void runawayPages();
+    void heldUpNextChapter_data();
+    void heldUpNextChapter();
+    void historySteps_data();
+    void historySteps();
 
 private:
     QWebEngineView *openPage(int row, const QByteArray &page);
+    void openRunawayThenNext();
     QString result() { return elementText(m_view, QStringLiteral("result")); }
 
     QWebEngineView *m_view = nullptr;
@@ -310,6 +316,7 @@ void PageScriptsTest::engineDocumentsInTheView_data()
 {
     QTest::addColumn<QString>("script"); // run once the chapter shows; a click on the link runs `onClick`
     QTest::addColumn<QString>("onClick");
+    QTest::addColumn<bool>("replaced"); // the document replaced the chapter: the failure page says so
 
     // A document of the page's own making, from a blob of the chapter's origin.
     const QString blob = QStringLiteral(
@@ -317,16 +324,28 @@ void PageScriptsTest::engineDocumentsInTheView_data()
     const auto later = [](const QString &move) {
         return QStringLiteral("setTimeout(function(){ %1 }, 400);").arg(move);
     };
-    QTest::newRow("blob: page") << later(QStringLiteral("location.href = %1;").arg(blob)) << QString();
+    QTest::newRow("about:blank, 0.4 s after the chapter shows")
+        << later(QStringLiteral("location.href = 'about:blank';")) << QString() << true;
+    QTest::newRow("about:config") << later(QStringLiteral("location.href = 'about:config';")) << QString() << true;
+    QTest::newRow("about:blank, replacing the chapter in the history")
+        << later(QStringLiteral("location.replace('about:blank');")) << QString() << true;
+    QTest::newRow("blob: page") << later(QStringLiteral("location.href = %1;").arg(blob)) << QString() << false;
     QTest::newRow("data: page") << later(QStringLiteral("location.href = 'data:text/html,<p>data</p>';"))
-                                << QString();
-    QTest::newRow("blob: page after a click") << QString() << QStringLiteral("location.href = %1;").arg(blob);
+                                << QString() << false;
+    QTest::newRow("about:blank after a click") << QString()
+                                              << QStringLiteral("location.href = 'about:blank';") << true;
+    QTest::newRow("blob: page after a click") << QString() << QStringLiteral("location.href = %1;").arg(blob) << false;
+    QTest::newRow("blob: page in a new window after a click")
+        << QString() << QStringLiteral("window.open(%1);").arg(blob) << true;
+    QTest::newRow("about:blank in a new window after a click")
+        << QString() << QStringLiteral("window.open('about:blank');") << true;
 }
 
 void PageScriptsTest::engineDocumentsInTheView()
 {
     QFETCH(QString, script);
     QFETCH(QString, onClick);
+    QFETCH(bool, replaced);
 
     // The page's frames may still hold such documents: this one holds a
     // frame of its own making, and the chapter reports once it shows.
@@ -343,9 +362,18 @@ void PageScriptsTest::engineDocumentsInTheView()
     QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("loaded"), patientMs);
     if (!onClick.isEmpty())
         QVERIFY(clickElement(m_view, QStringLiteral("link")));
+    const QString address = bookRoot + BookSiteServer::chapterPath(6);
+    if (replaced) {
+        // The failure page, for the chapter. (A new window's document takes
+        // the place of the chapter's: the engine's refusal of a blob: one
+        // ends it as a failed load.)
+        QTRY_COMPARE_WITH_TIMEOUT(elementText(m_view, QStringLiteral("address")), address, patientMs);
+        QVERIFY(!elementText(m_view, QStringLiteral("reason")).isEmpty());
+        return;
+    }
     // The chapter stays on screen.
     QTest::qWait(2 * quietPeriodMs);
-    QCOMPARE(m_view->url(), QUrl(bookRoot + BookSiteServer::chapterPath(6)));
+    QCOMPARE(m_view->url(), QUrl(address));
     QCOMPARE(result(), QStringLiteral("loaded"));
 }
 
@@ -450,52 +478,227 @@ void PageScriptsTest::permissionRequests()
 
 void PageScriptsTest::runawayPages_data()
 {
-    QTest::addColumn<QString>("script");
-    QTest::addColumn<QString>("body");
+    QTest::addColumn<Response>("page");
     QTest::addColumn<QString>("reason"); // the failure page for the chapter says this; if empty,
                                          // the page first shows and the next chapter waits on it
+    QTest::addColumn<int>("answerTimeoutMs"); // for the page being read
+    QTest::addColumn<bool>("freshProcess");   // the next chapter comes in a process other than
+                                              // the one shown before it
+
+    const auto scripted = [](const QString &script, const QString &body = QString()) {
+        return Response::page(scriptPage(script, body));
+    };
+    // Short enough for a test, well above what the fixture's pages take.
+    const int shortAnswer = 3000;
 
     // Typed arrays of 32 MB, filled so that they take memory, up to 640 MB.
     const QString hog = QStringLiteral(
         "var kept = []; (function grow(){ if (kept.length >= 20) return;"
         " kept.push(new Uint8Array(32 << 20).fill(1)); setTimeout(grow, 50); })();");
-    QTest::newRow("script that never returns") << QStringLiteral("while (true) {}") << QString()
-                                               << QStringLiteral("страница не отвечает");
+    QTest::newRow("script that never returns") << scripted(QStringLiteral("while (true) {}"))
+                                               << QStringLiteral("страница не отвечает") << shortAnswer << false;
     QTest::newRow("script that stops answering after the page shows")
-        << QStringLiteral("report('loaded'); setTimeout(function(){ while (true) {} }, 1000);") << QString()
-        << QString();
-    QTest::newRow("memory past the ceiling") << hog << QString()
-                                             << QStringLiteral("слишком много памяти");
+        << scripted(QStringLiteral("report('loaded'); setTimeout(function(){ while (true) {} }, 1000);"))
+        << QString() << shortAnswer << true;
+    QTest::newRow("memory past the ceiling") << scripted(hog) << QStringLiteral("слишком много памяти")
+                                             << shortAnswer << false;
     QTest::newRow("refresh at once, for ever")
-        << QString() << QStringLiteral("<meta http-equiv=\"refresh\" content=\"0\">")
-        << QStringLiteral("загружает себя заново");
-    QTest::newRow("reload on load") << QStringLiteral("location.reload();") << QString()
-                                    << QStringLiteral("загружает себя заново");
+        << scripted(QString(), QStringLiteral("<meta http-equiv=\"refresh\" content=\"0\">"))
+        << QStringLiteral("загружает себя заново") << shortAnswer << false;
+    QTest::newRow("reload on load") << scripted(QStringLiteral("location.reload();"))
+                                    << QStringLiteral("загружает себя заново") << shortAnswer << false;
+    // More than 10 loads in a minute, though never more than 5 in 10 s.
+    QTest::newRow("reload every 2.1 s")
+        << scripted(QStringLiteral("setTimeout(function(){ location.reload(); }, 2100);"))
+        << QStringLiteral("загружает себя заново") << shortAnswer << false;
+}
+
+void PageScriptsTest::heldUpNextChapter_data()
+{
+    QTest::addColumn<Response>("page");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("answerTimeoutMs");
+    QTest::addColumn<bool>("freshProcess");
+
+    const auto scripted = [](const QString &script) { return Response::page(scriptPage(script)); };
+    // Longer than the test waits for the next chapter: that must not wait on it.
+    const int longAnswer = 10 * patientMs;
+    // The page before the next chapter is no longer wanted, however long
+    // the page being read may take to answer.
+    QTest::newRow("endless script, then the next chapter")
+        << scripted(QStringLiteral("report('loaded'); setTimeout(function(){ while (true) {} }, 1000);"))
+        << QString() << longAnswer << true;
+    QTest::newRow("5000 frames, then the next chapter")
+        << Response::page(scriptPage(QStringLiteral("report('loaded');"),
+                                     QStringLiteral("<iframe></iframe>").repeated(5000)))
+        << QString() << longAnswer << true;
+    QByteArray text;
+    text.reserve(100 << 20);
+    const QByteArray line = QByteArrayLiteral("Строка длинной главы простым текстом.\n");
+    while (text.size() < (100 << 20))
+        text += line;
+    QTest::newRow("100 MB of plain text, then the next chapter")
+        << Response::page(text, QByteArrayLiteral("text/plain; charset=utf-8")) << QString() << longAnswer
+        << false;
 }
 
 void PageScriptsTest::runawayPages()
 {
-    QFETCH(QString, script);
-    QFETCH(QString, body);
-    QFETCH(QString, reason);
-    // Short enough for a test, well above what the fixture's pages take.
-    QVERIFY(m_view->page()->setProperty("answerTimeout", 3000));
+    // Well above what the fixture's pages take.
     QVERIFY(m_view->page()->setProperty("memoryCeiling", qint64(400) << 20));
+    openRunawayThenNext();
+}
 
-    openPage(6, scriptPage(script, body));
+void PageScriptsTest::heldUpNextChapter()
+{
+    openRunawayThenNext();
+}
+
+// Opens chapter 6 as the row's page, then chapter 7.
+void PageScriptsTest::openRunawayThenNext()
+{
+    QFETCH(Response, page);
+    QFETCH(QString, reason);
+    QFETCH(int, answerTimeoutMs);
+    QFETCH(bool, freshProcess);
+    QVERIFY(m_view->page()->setProperty("answerTimeout", answerTimeoutMs));
+
+    m_site.setResponse(BookSiteServer::chapterPath(6), page);
+    clickTabHeader(*m_form, 0);
+    openChapter(*m_form, 6);
     const QString address = bookRoot + BookSiteServer::chapterPath(6);
     if (!reason.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(elementText(m_view, QStringLiteral("reason")).contains(reason), patientMs);
+        QTRY_VERIFY_WITH_TIMEOUT(elementText(m_view, QStringLiteral("reason")).contains(reason), 3 * patientMs);
         QCOMPARE(elementText(m_view, QStringLiteral("address")), address);
         QCOMPARE(evaluate(m_view, QStringLiteral("document.getElementById('retry').href")).toString(), address);
-    } else {
-        QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("loaded"), patientMs);
+    } else if (page.headers.isEmpty() || !page.headers.constFirst().second.startsWith("text/plain")) {
+        QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("loaded"), 3 * patientMs);
         QTest::qWait(1500);
+    } else {
+        // Plain text: it has begun to show.
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(m_view, QStringLiteral("document.contentType"), 1000).toString(),
+                                  QStringLiteral("text/plain"), patientMs);
     }
+    const qint64 process = m_view->page()->renderProcessPid();
     // The next chapter shows, in a fresh process where the last one was ended.
     openPage(7, BookSiteServer::chapterPage(7));
     QTRY_COMPARE_WITH_TIMEOUT(elementText(m_view, QStringLiteral("chapter")), QStringLiteral("Глава 7"),
                               patientMs);
+    if (freshProcess)
+        QVERIFY(m_view->page()->renderProcessPid() != process);
+}
+
+void PageScriptsTest::historySteps_data()
+{
+    QTest::addColumn<QList<int>>("before");  // chapters the reader opens first
+    QTest::addColumn<int>("hostile");        // then this one, which is `page`
+    QTest::addColumn<Response>("page");
+    QTest::addColumn<QString>("steps"); // then: a digit opens that chapter, '<' Alt+Left,
+                                        // '>' Alt+Right, 'c' a click on the page's button
+    QTest::addColumn<int>("shows");     // the chapter on screen in the end
+
+    // The script runs as the page arrives, before the rest of it.
+    const auto stepping = [](int chapter, const QString &script) {
+        return Response::page(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                             "<title>Глава %1</title><script>%2</script></head><body>"
+                                             "<p id=\"chapter\">Глава %1</p>"
+                                             "<button id=\"here\" style=\"font-size:40px\""
+                                             " onclick=\"history.back()\">назад</button></body></html>")
+                                  .arg(chapter)
+                                  .arg(script)
+                                  .toUtf8());
+    };
+    const QString back = QStringLiteral("history.back();");
+    const QString later = QStringLiteral("setTimeout(function(){ %1 }, 1500);");
+    // A picture the site never sends keeps the load going.
+    const auto whileLoading = [](Response response) {
+        response.body.replace("</body>", "<img src=\"/held.png\"></body>");
+        return response;
+    };
+    const QString soon = QStringLiteral("setTimeout(function(){ %1 }, 300);");
+    QTest::newRow("history.back() while chapter 1 loads") << QList<int>{} << 1 << stepping(1, back)
+                                                          << QString() << 1;
+    QTest::newRow("history.back() while chapter 1 loads, a moment later")
+        << QList<int>{} << 1 << whileLoading(stepping(1, soon.arg(back))) << QString() << 1;
+    QTest::newRow("history.go(-1) while chapter 1 loads, a moment later")
+        << QList<int>{} << 1 << whileLoading(stepping(1, soon.arg(QStringLiteral("history.go(-1);"))))
+        << QString() << 1;
+    QTest::newRow("history.back() while chapter 2 loads") << QList<int>{1} << 2 << stepping(2, back)
+                                                          << QString() << 2;
+    QTest::newRow("history.go(-2) while chapter 3 loads")
+        << QList<int>{1, 2} << 3 << stepping(3, QStringLiteral("history.go(-2);")) << QString() << 3;
+    QTest::newRow("history.back() after chapter 2 shows")
+        << QList<int>{1} << 2 << stepping(2, later.arg(back)) << QString() << 2;
+    QTest::newRow("history.forward() after the reader's Alt+Left")
+        << QList<int>{} << 1 << stepping(1, later.arg(QStringLiteral("history.forward();")))
+        << QStringLiteral("2<") << 1;
+    // The reader's own steps.
+    QTest::newRow("the reader clicks the page's button that goes back")
+        << QList<int>{1} << 2 << stepping(2, QString()) << QStringLiteral("c") << 1;
+    QTest::newRow("Alt+Left, Alt+Right") << QList<int>{1} << 2 << stepping(2, QString())
+                                         << QStringLiteral("<>") << 2;
+    // Alt+Left while the first chapter is still arriving: the warm-up
+    // document came before it.
+    Response arriving = stepping(1, QString());
+    arriving.body += QByteArray(3000, ' ');
+    arriving.behaviour = Response::Behaviour::Trickle;
+    arriving.chunkSize = 300;
+    arriving.chunkIntervalMs = 300;
+    QTest::newRow("Alt+Left while chapter 1 loads") << QList<int>{} << 1 << arriving << QStringLiteral("<")
+                                                    << 1;
+}
+
+void PageScriptsTest::historySteps()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(int, hostile);
+    QFETCH(Response, page);
+    QFETCH(QString, steps);
+    QFETCH(int, shows);
+
+    // A reader whose engine has warmed up: its document came first.
+    QVERIFY(showNewReader(bookRoot, EngineStart::WarmedUp));
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_view = engineView(*m_form);
+    const auto chapterShows = [this](int chapter) {
+        QTRY_COMPARE_WITH_TIMEOUT(elementText(m_view, QStringLiteral("chapter")),
+                                  QStringLiteral("Глава %1").arg(chapter), patientMs);
+    };
+    for (int chapter : before) {
+        clickTabHeader(*m_form, 0);
+        openChapter(*m_form, chapter);
+        chapterShows(chapter);
+    }
+    m_site.setResponse(BookSiteServer::chapterPath(hostile), page);
+    m_site.setResponse(QStringLiteral("/held.png"), Response::fault(Response::Behaviour::NeverAnswer));
+    clickTabHeader(*m_form, 0);
+    openChapter(*m_form, hostile);
+    chapterShows(hostile);
+    for (QChar step : steps) {
+        if (step.isDigit()) {
+            clickTabHeader(*m_form, 0);
+            openChapter(*m_form, step.digitValue());
+            chapterShows(step.digitValue());
+        } else if (step == u'c') {
+            QVERIFY(clickElement(m_view, QStringLiteral("here")));
+        } else {
+            QTRY_COMPARE(QApplication::focusWidget(), m_view->focusProxy());
+            QTest::keyClick(QApplication::focusWidget(), step == u'<' ? Qt::Key_Left : Qt::Key_Right,
+                            Qt::AltModifier);
+        }
+        QTest::qWait(quietPeriodMs);
+    }
+    // Past the page's own steps, the chapter is still there.
+    QTest::qWait(2500);
+    chapterShows(shows);
+    QCOMPARE(m_view->url(), QUrl(bookRoot + BookSiteServer::chapterPath(shows)));
+    if (steps.isEmpty()) {
+        // The site was asked for no chapter after the page's own.
+        const QStringList requests = m_site.requests();
+        const qsizetype from = requests.lastIndexOf(BookSiteServer::chapterPath(hostile));
+        for (const QString &path : requests.mid(from + 1))
+            QVERIFY2(!path.startsWith(QLatin1String("/Delphi")), qPrintable(path));
+    }
 }
 
 QTEST_MAIN(PageScriptsTest)

@@ -19,9 +19,18 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
+
+// The engine's own documents, which a page may make for its frames.
+bool isEngineDocument(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("about") || scheme == QLatin1String("blob")
+        || scheme == QLatin1String("data");
+}
 
 // Chromium's code for a load that was cancelled, e.g. replaced by a newer one.
 constexpr int abortedErrorCode = -3;
@@ -190,10 +199,11 @@ void ChapterPage::loadChapter(const QUrl &url)
     // The chapter replaces any failure page still to come.
     m_failurePageLoading = false;
     m_nextFailure = {};
-    // The chapter waits on the page shown now to let go: it must answer.
+    // The chapter waits on the page shown now to let go: it is no longer
+    // wanted, and must answer at once.
     m_loading = true;
     m_loadingUrl = url;
-    m_guard->watch(livenessProbe);
+    m_guard->watch(livenessProbe, PageProcessGuard::Patience::PageLeft);
     startChapterLoad(url);
 }
 
@@ -255,6 +265,13 @@ QWebEnginePage *ChapterPage::createWindow(WebWindowType)
 
 bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    // The history is the reader's: a step the page takes by itself (back,
+    // forward, history.go) is refused, and the chapter stays. Alt+Left,
+    // Alt+Right, the mouse's buttons and a click on the page just now are
+    // the reader's. (No step leads to the reader's own documents: see
+    // NavigationPolicy.)
+    if (isMainFrame && type == NavigationTypeBackForward && !readerJustActed())
+        return false;
     if (isMainFrame && type != NavigationTypeTyped) {
         // A reload, a script leading elsewhere, a form or history that the
         // page starts by itself.
@@ -266,7 +283,8 @@ bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
         // refresh while the page loads: those count against a limit above
         // the engine's own for one load's redirects.
         const bool redirect = type == NavigationTypeRedirect;
-        if (m_refusePageLoads || (counted && isPageLoopingLoads(m_pageLoadTimes, pageLoadLimit))
+        if (m_refusePageLoads
+            || (counted && isPageLoopingLoads(m_pageLoadTimes, pageLoadLimit, longPageLoadLimit))
             || (redirect && isPageLoopingLoads(m_redirectTimes, redirectLimit))) {
             refusePageLoads(url);
             return false;
@@ -387,7 +405,10 @@ void ChapterPage::onLoadStarted(const QWebEngineLoadingInfo &info)
     if (NavigationPolicy::isWebAddress(info.url()))
         m_chapterUrl = info.url();
     // A refresh, or a load the engine started without asking first.
-    if (!ours && !counted && isPageLoopingLoads(m_pageLoadTimes, pageLoadLimit)) {
+    // The engine does not ask about the page's own about: documents in the
+    // whole view (NavigationPolicy would refuse them): the load's end tells.
+    m_loadIsEngineDocument = !ours && !m_loadIsWarmUp && isEngineDocument(info.url());
+    if (!ours && !counted && isPageLoopingLoads(m_pageLoadTimes, pageLoadLimit, longPageLoadLimit)) {
         refusePageLoads(info.url());
         return;
     }
@@ -397,21 +418,40 @@ void ChapterPage::onLoadStarted(const QWebEngineLoadingInfo &info)
         runJavaScript(markEarlierDocument(m_documentMark), QWebEngineScript::ApplicationWorld);
     }
     m_loadMark = m_documentMark;
-    // Until the new document shows something, the guard asks what has come.
-    m_guard->watch(loadProbe(m_loadMark));
+    // Until the new document shows something, the guard asks what has come;
+    // until it is there, the chapter may still wait on the page before it.
+    m_guard->watch(loadProbe(m_loadMark), m_loadIsChapter && m_guard->isWatching()
+                                              ? m_guard->patience()
+                                              : PageProcessGuard::Patience::PageBeingRead);
 }
 
 // Counts a load the page starts by itself; what a key or click starts at
 // once is the reader's. True when there have been too many of late.
-bool ChapterPage::isPageLoopingLoads(QList<qint64> &times, int limit)
+bool ChapterPage::isPageLoopingLoads(QList<qint64> &times, int limit, int longLimit)
 {
-    const qint64 now = m_clock.elapsed();
-    if (m_lastReaderInput >= 0 && now - m_lastReaderInput < readerInputGraceMs)
+    if (readerJustActed())
         return false;
+    const qint64 now = m_clock.elapsed();
     times.append(now);
-    while (now - times.constFirst() > pageLoadWindowMs)
+    const qint64 kept = longLimit > 0 ? longPageLoadWindowMs : pageLoadWindowMs;
+    while (now - times.constFirst() > kept)
         times.removeFirst();
-    return times.size() > limit;
+    const auto recent = std::count_if(times.cbegin(), times.cend(),
+                                      [now](qint64 time) { return now - time <= pageLoadWindowMs; });
+    return recent > limit || (longLimit > 0 && times.size() > longLimit);
+}
+
+bool ChapterPage::readerJustActed() const
+{
+    return m_lastReaderInput >= 0 && m_clock.elapsed() - m_lastReaderInput < readerInputGraceMs;
+}
+
+// The page has put a document of its own making in place of the chapter:
+// the failure page says so, with the chapter to load again.
+void ChapterPage::refuseEngineDocument(const QUrl &url)
+{
+    const QString scheme = url.scheme() + u':';
+    showFailure(m_chapterUrl, tr("страница заменила себя документом не с сайта книги (%1)").arg(scheme));
 }
 
 // Until the reader acts, the page starts no load of its own.
@@ -449,6 +489,12 @@ void ChapterPage::onLoadingChanged(const QWebEngineLoadingInfo &info)
     m_loading = false;
     m_stallTimer.stop();
     m_guard->stopWatching();
+    // (A refused one ends as a failed load and leaves the chapter.)
+    if (std::exchange(m_loadIsEngineDocument, false) && !NavigationPolicy::isWebAddress(url())
+        && NavigationPolicy::isWebAddress(m_chapterUrl)) {
+        refuseEngineDocument(info.url());
+        return;
+    }
     if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
         onLoadFailed(info);
         return;
@@ -468,6 +514,9 @@ void ChapterPage::onProbeAnswered(const QVariant &answer)
     const QVariantList values = answer.toList();
     if (!m_loading || m_loadShown || values.size() != 3 || values.at(0).toInt() != 1)
         return;
+    // The new document answers: the page before it has let go.
+    if (m_guard->patience() == PageProcessGuard::Patience::PageLeft)
+        m_guard->watch(loadProbe(m_loadMark), PageProcessGuard::Patience::PageBeingRead);
     if (values.at(1).toInt() == 1) {
         // Readable: the stall limit no longer applies to this load.
         m_loadShown = true;
@@ -630,7 +679,8 @@ void ChapterPage::onProcessEnded(PageProcessGuard::Reason reason)
     m_processEndReason = tr("страница не отвечает: её сценарий не даёт ей работать");
     // A chapter that the page shown before held up has not had its turn:
     // it loads again in the fresh process.
-    if (m_loading && url() != m_loadingUrl && NavigationPolicy::isWebAddress(m_loadingUrl))
+    const bool heldUp = reason == PageProcessGuard::Reason::LeftPageUnresponsive || url() != m_loadingUrl;
+    if (m_loading && heldUp && NavigationPolicy::isWebAddress(m_loadingUrl))
         m_loadAfterProcessEnd = m_loadingUrl;
 }
 

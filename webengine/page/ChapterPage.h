@@ -42,11 +42,15 @@ class ChapterPage : public QWebEnginePage
 public:
     static constexpr int defaultStallTimeoutMs = 30000;
     // Loads a page may start by itself (refresh, script, reload) within
-    // pageLoadWindowMs without the reader pressing a key or a button.
+    // pageLoadWindowMs without the reader pressing a key or a button, and
+    // within the longer window, against a page that reloads itself just
+    // slowly enough for the short one.
     static constexpr int pageLoadLimit = 5;
     static constexpr int pageLoadWindowMs = 10000;
-    // Redirects within that time: the engine itself follows at most 20 for
-    // one load.
+    static constexpr int longPageLoadLimit = 10;
+    static constexpr int longPageLoadWindowMs = 60000;
+    // Redirects within pageLoadWindowMs: the engine itself follows at most
+    // 20 for one load.
     static constexpr int redirectLimit = 25;
     // Loads that start this soon after the reader's key or click are theirs.
     static constexpr int readerInputGraceMs = 1000;
@@ -88,7 +92,9 @@ private:
     void watchReaderInput();
     void startChapterLoad(const QUrl &url);
     void onLoadStarted(const QWebEngineLoadingInfo &info);
-    bool isPageLoopingLoads(QList<qint64> &times, int limit);
+    bool isPageLoopingLoads(QList<qint64> &times, int limit, int longLimit = 0);
+    bool readerJustActed() const;
+    void refuseEngineDocument(const QUrl &url);
     void refusePageLoads(const QUrl &url);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onLoadFailed(const QWebEngineLoadingInfo &info);
@@ -131,7 +137,7 @@ private:
     bool m_chapterLoadNext = false;
     bool m_loadIsChapter = false;
     // Start times of loads the page started by itself since the reader
-    // last acted, within pageLoadWindowMs.
+    // last acted, within longPageLoadWindowMs.
     QList<qint64> m_pageLoadTimes;
     QList<qint64> m_redirectTimes;
     QElapsedTimer m_clock;
@@ -153,6 +159,9 @@ private:
     // The next load to start is the warm-up's; the current one is.
     bool m_warmUpLoadNext = false;
     bool m_loadIsWarmUp = false;
+    // The load in progress brings the page's own about: or blob: document
+    // into the whole view (the engine asks nobody about those).
+    bool m_loadIsEngineDocument = false;
     QTimer m_stallTimer;
     FailurePage::Colours m_failureColours;
 };

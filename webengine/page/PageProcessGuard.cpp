@@ -3,6 +3,7 @@
 #include "webengine/page/RenderProcess.h"
 #include "webengine/page/SystemMemory.h"
 
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
@@ -35,16 +36,23 @@ qint64 PageProcessGuard::defaultMemoryCeiling()
     return SystemMemory::physicalBytes() / 4;
 }
 
-void PageProcessGuard::watch(const QString &probe)
+void PageProcessGuard::watch(const QString &probe, Patience patience)
 {
     m_probe = probe;
-    if (m_watching)
+    if (m_watching && patience == m_patience)
         return;
-    m_watching = true;
-    ++m_watch;
+    const bool firstQuestion = !m_watching;
+    m_patience = patience;
+    m_leftEntry = m_page->history()->currentItemIndex();
+    m_questions.setInterval(patience == Patience::PageLeft ? leavingTimeoutMs / 4 : questionIntervalMs);
+    if (firstQuestion) {
+        m_watching = true;
+        ++m_watch;
+    }
     startWaiting();
     m_questions.start();
-    ask();
+    if (firstQuestion || patience == Patience::PageLeft)
+        ask();
 }
 
 void PageProcessGuard::stopWatching()
@@ -65,6 +73,15 @@ void PageProcessGuard::ask()
     const qint64 process = m_page->renderProcessPid();
     if (process <= 0 || process != m_waitedProcess) {
         startWaiting();
+    } else if (m_patience == Patience::PageLeft && m_page->history()->currentItemIndex() != m_leftEntry) {
+        // The next document has taken the page's place: it is the page
+        // being read now, and may be busy with itself for a while.
+        m_patience = Patience::PageBeingRead;
+        m_questions.setInterval(questionIntervalMs);
+        startWaiting();
+    } else if (m_patience == Patience::PageLeft && m_waiting.hasExpired(leavingTimeoutMs)) {
+        endProcess(Reason::LeftPageUnresponsive);
+        return;
     } else if (m_waiting.hasExpired(m_answerTimeout)) {
         endProcess(Reason::Unresponsive);
         return;

@@ -16,7 +16,9 @@ class QWebEnginePage;
 //   reader asked for), it is asked a small question in the application's
 //   own script world every second; no answer to any of them for
 //   answerTimeout ends it. (A question may be lost when a document is
-//   replaced; the next one is not.)
+//   replaced; the next one is not.) A page the reader has left, which
+//   holds up the chapter asked for, has only leavingTimeoutMs, and is
+//   asked four times as often.
 // - Memory: the process's memory is read twice a second; above the
 //   ceiling, it is ended.
 class PageProcessGuard : public QObject
@@ -26,13 +28,29 @@ class PageProcessGuard : public QObject
 public:
     enum class Reason {
         Unresponsive,
+        // The page the reader has left did not answer in leavingTimeoutMs.
+        LeftPageUnresponsive,
         TooMuchMemory,
     };
     Q_ENUM(Reason)
 
+    // How much the page's process owes an answer.
+    enum class Patience {
+        // The page being read, or arriving: it may be busy with a large
+        // document for a while.
+        PageBeingRead,
+        // The page on screen is no longer wanted: the reader has asked for
+        // another chapter, which waits until it lets go. Once another
+        // history entry takes its place, the page is being read again.
+        PageLeft,
+    };
+    Q_ENUM(Patience)
+
     // Twice the longest a large chapter page may keep its process busy on
     // a loaded machine: a page that is merely slow must not be ended.
     static constexpr int defaultAnswerTimeoutMs = 10000;
+    // About the time a reader waits for a chapter before wondering.
+    static constexpr int leavingTimeoutMs = 1000;
 
     explicit PageProcessGuard(QWebEnginePage *page);
 
@@ -42,8 +60,10 @@ public:
 
     // Asks the page `probe` (a script whose value must not be null) until
     // stopWatching(); every answer comes as answered(). Watching again only
-    // changes the question.
-    void watch(const QString &probe);
+    // changes the question, and the patience: the wait for an answer starts
+    // again when that changes.
+    void watch(const QString &probe, Patience patience = Patience::PageBeingRead);
+    Patience patience() const { return m_patience; }
     void stopWatching();
     bool isWatching() const { return m_watching; }
 
@@ -66,6 +86,9 @@ private:
 
     QWebEnginePage *m_page;
     QString m_probe;
+    Patience m_patience = Patience::PageBeingRead;
+    // The history entry of the page left, while it is on screen.
+    int m_leftEntry = -1;
     bool m_watching = false;
     // Counts watches, so that a late answer from an earlier one is ignored.
     quint64 m_watch = 0;
