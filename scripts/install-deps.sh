@@ -17,6 +17,7 @@ test_packages=(xvfb xauth openbox wmctrl xdotool x11-utils python3
     libx11-dev)
 test_packages+=(g++-mingw-w64-x86-64-posix python3-pefile wine64 lintian)  # Windows checks, the package
 test_packages+=(at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus)  # the screen-reader test
+test_packages+=(poppler-utils)  # pdftotext, for the print test
 bench_packages=(libx11-dev libxtst-dev)
 bench_packages+=(chromium libwebkit2gtk-4.1-0)  # the browsers measured beside the reader
 debian13_packages=(debootstrap debian-archive-keyring iproute2 util-linux)

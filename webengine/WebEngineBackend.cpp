@@ -19,6 +19,22 @@ constexpr char engineFlagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
 // few per cent, and the pages look and load the same.
 constexpr char lowMemorySwitch[] = "--enable-low-end-device-mode";
 
+// Chromium writes its own errors to standard error however its logging is
+// set up (a page moving to another site, a message from a page's process
+// that came too late): at this level it writes only what ends the engine.
+// The level reaches the engine's other processes with their switches.
+constexpr char quietLogSwitch[] = "--log-level=3";
+
+// The Qt logging rule that brings back the engine's start-up report
+// (QT_LOGGING_RULES="qt.webenginecontext.info=true") brings back its own
+// lines too. A --log-level in QTWEBENGINE_CHROMIUM_FLAGS comes after the
+// reader's switches, and the engine takes the last one given.
+bool engineLinesWanted()
+{
+    const QLoggingCategory engineContext("qt.webenginecontext");
+    return engineContext.isInfoEnabled();
+}
+
 // Puts the reader's own switches in front of any a developer has set, for
 // as long as the engine starts, then leaves the variable as it was, so that
 // programs the reader hands a link to do not inherit them.
@@ -29,7 +45,10 @@ public:
         : m_wasSet(qEnvironmentVariableIsSet(engineFlagsVariable))
         , m_before(qgetenv(engineFlagsVariable))
     {
-        qputenv(engineFlagsVariable, QByteArray(lowMemorySwitch) + ' ' + m_before);
+        QByteArray switches = lowMemorySwitch;
+        if (!engineLinesWanted())
+            switches += QByteArray(" ") + quietLogSwitch;
+        qputenv(engineFlagsVariable, switches + ' ' + m_before);
     }
     ~EngineSwitches()
     {
@@ -59,7 +78,8 @@ WebEngineBackend::WebEngineBackend()
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // The engine reports its set-up (GL type, the switches it starts with)
     // on every start; that says nothing to a reader. Its warnings stay, and
-    // QT_LOGGING_RULES still brings the report back for a developer.
+    // QT_LOGGING_RULES still brings the report back for a developer (and
+    // with it the engine's own lines, see engineLinesWanted).
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 

@@ -283,8 +283,12 @@ bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
             m_redirectLoop = true;
         m_redirectChain.append(url);
     }
+    using Source = NavigationPolicy::Source;
+    const Source source = !isMainFrame             ? Source::PageFrame
+        : type == NavigationTypeTyped ? Source::Reader
+                                      : Source::Page;
     const NavigationPolicy::Decision decision
-        = NavigationPolicy::decide(url, type == NavigationTypeLinkClicked, m_hoveredLink);
+        = NavigationPolicy::decide(url, source, type == NavigationTypeLinkClicked, m_hoveredLink);
     if (decision == NavigationPolicy::Decision::Follow)
         return true;
     // A redirect that is not followed is neither handed over nor told of
