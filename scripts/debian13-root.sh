@@ -102,7 +102,7 @@ make_root() {
         fail "debootstrap could not make a $suite root from $mirror (log: $partial.log)"
     fi
     rm -f "$partial.log"
-    rm -rf --one-file-system "$root"
+    rmdir "$root" 2>/dev/null || true
     mv "$partial" "$root"
 }
 
@@ -112,6 +112,8 @@ prepare() {
         step "reusing the root in $root"
     elif [[ -x "$root/usr/bin/apt-get" && -f "$root/etc/debian_version" ]]; then
         step "completing the root in $root"
+    elif [[ -e "$root" ]] && ! rmdir "$root" 2>/dev/null; then
+        fail "$root is there but holds no Debian root; remove it, or set VARNELIK_DEBIAN13_ROOT elsewhere"
     else
         make_root
     fi
