@@ -3,6 +3,7 @@
 #include "QtTranslations.h"
 #include "Unit2.h"
 #include "VarnelikConfig.h"
+#include "controls/SoftwareDrawing.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -19,7 +20,9 @@ int main(int, char **)
     // No OpenGL context is made for the window (no AA_ShareOpenGLContexts):
     // making one delays the first paint, and the web engine module draws in
     // software, so nothing here shares contexts with it.
+    SoftwareDrawing softwareDrawing;
     QApplication application(argumentCount, arguments);
+    softwareDrawing.applicationMade();
     QApplication::setApplicationName(QStringLiteral("Varnelik"));
     QApplication::setApplicationVersion(QStringLiteral(VARNELIK_VERSION));
     // One identity with the desktop entry; the icon from the program's own resources.

@@ -15,6 +15,7 @@
 
 #include "Unit2.h"
 #include "controls/EngineModule.h"
+#include "controls/SoftwareDrawing.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -58,7 +59,10 @@ private:
 
 int main(int argc, char **argv)
 {
+    // As the program does.
+    SoftwareDrawing softwareDrawing;
     QApplication application(argc, argv);
+    softwareDrawing.applicationMade();
     const QStringList arguments = QCoreApplication::arguments();
     const QString root = Bench::option(arguments, QStringLiteral("--root"), QString());
     const int clickDelayMs = Bench::option(arguments, QStringLiteral("--click-delay-ms"),

@@ -56,10 +56,11 @@ if [[ -n "$debian13_root" ]]; then
 fi
 
 # CMD: the command that starts PROGRAM of BUILD (its binary in the root for
-# Debian 13; chroot execs it, so the process id is the program's).
+# Debian 13, by chroot's full path, as bench_startup runs no shell; chroot
+# execs it, so the process id is the program's).
 program() {  # BUILD PROGRAM
     if [[ $1 == debian13 ]]; then
-        cmd=(chroot "$debian13_root" "$project_dir/$bin/$2")
+        cmd=("$(command -v chroot)" "$debian13_root" "$project_dir/$bin/$2")
     else
         cmd=("$bin/$2")
     fi

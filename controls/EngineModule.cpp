@@ -27,10 +27,9 @@ struct ModuleState
     QPointer<QPluginLoader> loader;
     QString loaderPath;
     QOpenGLContext *shareContext = nullptr;
-    // Making the context and loading the module's libraries, off the event
-    // loop (prepareInBackground); until it has ended nothing else does either.
+    // Loading the module's libraries, off the event loop
+    // (prepareInBackground); until it has ended nothing else does either.
     QThread *preparation = nullptr;
-    QOpenGLContext *preparedContext = nullptr; // written by the preparation
 };
 
 ModuleState &state()
@@ -50,21 +49,18 @@ void releaseSharedOpenGLContext()
     state().shareContext = nullptr;
 }
 
-// The engine starts from the application's shared OpenGL context, even
-// though it draws in software here (the module sets Qt Quick's software
-// backend, and Chromium then runs without the GPU). Qt makes that context at
-// start-up when AA_ShareOpenGLContexts is set, which delays the window's
-// first paint; the program does not set it, and the context is made here
-// instead, before the engine is loaded, once the window is on screen.
-// Without OpenGL (a virtual machine, a remote desktop without it) create()
-// fails: the context is still handed over, so the engine starts as it
-// would from Qt's own, finds it unusable and keeps to software, which it
-// uses anyway.
+// Qt WebEngine expects the application's shared OpenGL context to exist
+// when it starts, and takes the program for a plugin without it. The engine
+// draws in software here (the module sets Qt Quick's software backend, and
+// Chromium then runs with OpenGL disabled), so the context is never used:
+// it is handed over as it is, not made. Making it would load the OpenGL
+// driver (Mesa's software rasteriser here, with LLVM) into the program for
+// nothing. The program does not set AA_ShareOpenGLContexts either, with
+// which Qt would make the context at start-up, before the window's first
+// paint.
 QOpenGLContext *createSharedOpenGLContext()
 {
     auto *context = new QOpenGLContext;
-    if (!context->create())
-        qWarning("Varnelik: no OpenGL context could be made; the web engine draws in software.");
     qt_gl_set_global_share_context(context);
     return context;
 }
@@ -75,7 +71,7 @@ void adoptSharedOpenGLContext(QOpenGLContext *context)
     qAddPostRoutine(releaseSharedOpenGLContext);
 }
 
-// Waits for a preparation still running, and takes over what it made.
+// Waits for a preparation still running.
 void finishPreparation()
 {
     ModuleState &module = state();
@@ -84,9 +80,6 @@ void finishPreparation()
     module.preparation->wait();
     module.preparation->deleteLater();
     module.preparation = nullptr;
-    if (module.preparedContext)
-        adoptSharedOpenGLContext(module.preparedContext);
-    module.preparedContext = nullptr;
 }
 
 void makeSharedOpenGLContext()
@@ -149,22 +142,19 @@ bool isLoaded()
 void prepareInBackground(QObject *receiver, const std::function<void()> &whenDone)
 {
     ModuleState &module = state();
-    // Making an OpenGL context (the driver loads) and loading the module
-    // (Qt WebEngine's libraries, relocated and initialised) each hold the
-    // thread for tens of milliseconds. Neither needs the event loop, so
-    // both run on a thread of their own where the platform allows it; the
-    // engine itself can only start on the main thread, after them.
-    if (module.preparation || isLoaded() || QOpenGLContext::globalShareContext()
-        || !QOpenGLContext::supportsThreadedOpenGL()) {
+    // Loading the module (Qt WebEngine's libraries, relocated and
+    // initialised) holds the thread for tens of milliseconds and needs no
+    // event loop, so it runs on a thread of its own; the engine itself can
+    // only start on the main thread, after it.
+    if (module.preparation || isLoaded()) {
         QMetaObject::invokeMethod(receiver, whenDone, Qt::QueuedConnection);
         return;
     }
-    QThread *mainThread = QThread::currentThread();
+    // Qt WebEngine looks for the shared context as soon as its library is
+    // loaded.
+    makeSharedOpenGLContext();
     const QString path = filePath();
-    module.preparation = QThread::create([mainThread, path] {
-        QOpenGLContext *context = createSharedOpenGLContext();
-        context->moveToThread(mainThread);
-        state().preparedContext = context;
+    module.preparation = QThread::create([path] {
         // Loaded here, instantiated later by backend() on the main thread;
         // the engine's libraries stay loaded whatever becomes of this object.
         QLibrary library(path);
@@ -176,8 +166,8 @@ void prepareInBackground(QObject *receiver, const std::function<void()> &whenDon
             finishPreparation();
     };
     QObject::connect(thread, &QThread::finished, QCoreApplication::instance(), finishThis);
-    // The thread talks to the window system: it must be done before the
-    // application takes its connection down.
+    // The libraries' initialisers may reach Qt GUI: the thread must be done
+    // before the application goes.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, finishThis);
     QObject::connect(thread, &QThread::finished, receiver, whenDone);
     thread->start();
