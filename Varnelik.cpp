@@ -3,7 +3,7 @@
 #include "QtTranslations.h"
 #include "Unit2.h"
 #include "VarnelikConfig.h"
-#include "controls/SoftwareDrawing.h"
+#include "enginemodule/SoftwareDrawing.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -14,8 +14,8 @@
 #include "WindowWatch.h"
 
 #include "Unit2.h"
-#include "controls/EngineModule.h"
-#include "controls/SoftwareDrawing.h"
+#include "enginemodule/EngineModule.h"
+#include "enginemodule/SoftwareDrawing.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -8,11 +8,11 @@
 
 #include "QtTranslations.h"
 #include "ReaderTestCase.h"
-#include "ReaderTestSupport.h"
+#include "WindowTestSupport.h"
 #include "TestWaits.h"
 #include "Unit2.h"
-#include "webengine/PageMenu.h"
-#include "webengine/ReadableColours.h"
+#include "webengine/view/PageMenu.h"
+#include "webengine/view/ReadableColours.h"
 
 #include <QAccessible>
 #include <QApplication>

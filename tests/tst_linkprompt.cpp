@@ -1,9 +1,12 @@
 // The question before a link goes to another program: the address shown
-// whole and readable, exactly as it will be handed over; too long an address
+// whole and readable, exactly as it will be handed over (a mail link with
+// only the headers that are handed over); too long an address
 // refused at once; a word when no program took the link; and the reader's
 // window still closes, with the question, while it is open.
 
-#include "webengine/ExternalLinkPrompt.h"
+#include "TestWaits.h"
+#include "webengine/view/ExternalLinkPrompt.h"
+#include "webengine/rules/MailtoLink.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -119,14 +122,17 @@ void LinkPromptTest::readableAddress()
 
 void LinkPromptTest::showsTheWholeAddressInTheWindow()
 {
-    // A long mail link with its attachment part far out at the end.
+    // A long mail link with an attachment header far out at the end: it is
+    // not handed over, and so not shown either.
     const QUrl url(QStringLiteral("mailto:a@b.ru?subject=%1&body=%2&attach=/home/reader/secret")
                        .arg(QStringLiteral("Тема"), QString(4000, QLatin1Char('x'))));
     offer(m_window.get(), url);
     QTRY_VERIFY(prompt() && prompt()->isVisible());
     QVERIFY(address());
-    QCOMPARE(address()->toPlainText(), ExternalLinkPrompt::readableAddress(url.toEncoded()));
-    QVERIFY(address()->toPlainText().endsWith(QLatin1String("&attach=/home/reader/secret")));
+    QCOMPARE(address()->toPlainText(),
+             ExternalLinkPrompt::readableAddress(MailtoLink::handedOver(url).toEncoded()));
+    QVERIFY(address()->toPlainText().endsWith(QString(4000, QLatin1Char('x'))));
+    QVERIFY(!address()->toPlainText().contains(QLatin1String("attach")));
     QVERIFY(address()->toPlainText().contains(QStringLiteral("subject=Тема")));
     // Wrapped, not clipped, selectable, and the question fits the window.
     QCOMPARE(address()->horizontalScrollBar()->maximum(), 0);
@@ -175,14 +181,15 @@ void LinkPromptTest::handsOverOnYesAndSaysWhenNothingTookIt()
     // openUrl() fails when the handler cannot be called.
     if (!taken)
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_catcher, "noSuchSlot");
-    const QUrl url(QStringLiteral("mailto:a@b.ru?subject=%D0%92"));
+    const QUrl url(QStringLiteral("mailto:a@b.ru?subject=%D0%92&Attachment=%2Fhome%2Freader"));
     offer(m_window.get(), url);
     QTRY_VERIFY(prompt() && prompt()->isVisible());
     if (!taken)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("noSuchSlot")));
     QTest::mouseClick(prompt()->findChild<QPushButton *>(QLatin1String(openButtonName)), Qt::LeftButton);
     QTRY_VERIFY(!prompt());
-    QCOMPARE(m_catcher.caught, taken ? QList<QUrl>{url} : QList<QUrl>{});
+    const QUrl handed(QStringLiteral("mailto:a@b.ru?subject=%D0%92"));
+    QCOMPARE(m_catcher.caught, taken ? QList<QUrl>{handed} : QList<QUrl>{});
     auto *notOpened = m_window->findChild<QMessageBox *>(QLatin1String(notOpenedName));
     QCOMPARE(notOpened != nullptr, !taken);
     if (notOpened)

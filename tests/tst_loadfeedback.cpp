@@ -4,8 +4,9 @@
 // page paints, and the keyboard in the page once the chapter opens.
 
 #include "ReaderTestCase.h"
+#include "TestWaits.h"
 #include "Unit2.h"
-#include "webengine/LoadProgressBar.h"
+#include "webengine/view/LoadProgressBar.h"
 
 #include <QAccessible>
 #include <QApplication>

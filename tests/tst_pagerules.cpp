@@ -3,9 +3,9 @@
 // page's text, which must show whatever address and reason it is given as
 // text and never as markup.
 
-#include "webengine/FailurePage.h"
-#include "webengine/NavigationPolicy.h"
-#include "webengine/ZoomSteps.h"
+#include "webengine/rules/FailurePage.h"
+#include "webengine/rules/NavigationPolicy.h"
+#include "webengine/rules/ZoomSteps.h"
 
 #include <QTest>
 #include <QUrl>

@@ -6,7 +6,8 @@
 #include "ReaderTestCase.h"
 #include "TestWaits.h"
 #include "Unit2.h"
-#include "webengine/ExternalLinkPrompt.h"
+#include "webengine/page/PermissionRequests.h"
+#include "webengine/view/ExternalLinkPrompt.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -328,10 +329,12 @@ void PageScriptsTest::permissionRequests()
     QFETCH(bool, reachesReader);
 
     // Unanswered, a request that reaches the reader would wait for ever.
-    QSignalSpy asked(m_view->page(), &QWebEnginePage::featurePermissionRequested);
+    int asked = 0;
+    QObject watching; // the count goes with this test
+    PermissionRequests::watch(m_view->page(), &watching, [&asked] { ++asked; });
     openPage(6, scriptPage(request));
     QTRY_COMPARE_WITH_TIMEOUT(result(), refusal, patientMs);
-    QCOMPARE(asked.count() > 0, reachesReader);
+    QCOMPARE(asked > 0, reachesReader);
 }
 
 void PageScriptsTest::runawayPages_data()

@@ -3,8 +3,9 @@
 // reached by links, zoom in the browsers' steps, and finding text.
 
 #include "ReaderTestCase.h"
+#include "TestWaits.h"
 #include "Unit2.h"
-#include "webengine/ZoomSteps.h"
+#include "webengine/rules/ZoomSteps.h"
 
 #include <QApplication>
 #include <QLabel>

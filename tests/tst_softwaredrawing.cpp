@@ -4,7 +4,7 @@
 // was, so that programs the reader starts have their OpenGL. A choice the
 // environment already makes stays.
 
-#include "controls/SoftwareDrawing.h"
+#include "enginemodule/SoftwareDrawing.h"
 
 #include <QApplication>
 #include <QOpenGLContext>

@@ -1,6 +1,6 @@
 #include "webengine/WebEngineBackend.h"
 
-#include "webengine/ChapterView.h"
+#include "webengine/view/ChapterView.h"
 
 #include <QLoggingCategory>
 #include <QQuickWindow>
