@@ -1,0 +1,58 @@
+#include "webengine/EngineEnvironment.h"
+
+#include <QtGlobal>
+
+namespace {
+
+constexpr char engineFlagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
+
+// The engine's economy mode for machines short of memory: smaller caches in
+// the render process. Without it the render process grows by about a fifth
+// over a long read (a hundred chapters) before it levels off; with it, by a
+// few per cent, and the pages look and load the same.
+constexpr char lowMemorySwitch[] = "--enable-low-end-device-mode";
+
+// Page scripts run in V8's interpreter alone, and pages get no WebAssembly:
+// the engine gets no security fixes on some systems the reader runs on, and
+// the compilers are where most of a script engine's exploitable faults are.
+// A chapter's scripts are small; their speed does not change what a reader
+// sees. Without --no-expose-wasm, V8 warns that --jitless leaves
+// WebAssembly out. Qt takes the quotes away and keeps the space inside.
+constexpr char interpreterOnlySwitch[] = "--js-flags=\"--jitless --no-expose-wasm\"";
+
+#ifdef Q_OS_LINUX
+constexpr char accessibilityVariable[] = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
+#endif
+
+} // namespace
+
+EngineEnvironment::EngineEnvironment()
+    : m_switches(engineFlagsVariable, readerSwitches() + ' ' + qgetenv(engineFlagsVariable))
+#ifdef Q_OS_LINUX
+    , m_accessibility(accessibilityVariable, "1")
+#endif
+{
+}
+
+EngineEnvironment::~EngineEnvironment() = default;
+
+QByteArray EngineEnvironment::readerSwitches()
+{
+    return QByteArray(lowMemorySwitch) + ' ' + interpreterOnlySwitch;
+}
+
+EngineEnvironment::Setting::Setting(const char *name, const QByteArray &value)
+    : m_name(name)
+{
+    if (qEnvironmentVariableIsSet(name))
+        m_before = qgetenv(name);
+    qputenv(name, value);
+}
+
+EngineEnvironment::Setting::~Setting()
+{
+    if (m_before)
+        qputenv(m_name, *m_before);
+    else
+        qunsetenv(m_name);
+}
