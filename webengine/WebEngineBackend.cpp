@@ -1,6 +1,7 @@
 #include "webengine/WebEngineBackend.h"
 
 #include "webengine/EngineEnvironment.h"
+#include "webengine/page/LocalNetworkGuard.h"
 #include "webengine/view/ChapterView.h"
 
 #include <QLoggingCategory>
@@ -32,6 +33,7 @@ void WebEngineBackend::startEngine()
     const EngineEnvironment environment;
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     keepNothingOfPages(profile);
+    LocalNetworkGuard::install(profile);
 }
 
 WebView *WebEngineBackend::createView(QWidget *parent)
