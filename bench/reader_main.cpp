@@ -13,7 +13,7 @@
 #include "WindowWatch.h"
 
 #include "Unit2.h"
-#include "controls/EngineModule.h"
+#include "enginemodule/EngineModule.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Installs only what is missing, so a second run installs nothing.
-#   scripts/install-deps.sh [build|run|test|bench]...   (default: build run test)
+#   scripts/install-deps.sh [build|run|test|bench|debian13]...   (default: build run test)
+# debian13: what scripts/debian13-root.sh needs on the machine to make its root.
 set -euo pipefail
 
 build_packages=(
@@ -16,8 +17,10 @@ test_packages=(xvfb xauth openbox wmctrl xdotool x11-utils python3
     libx11-dev)
 test_packages+=(g++-mingw-w64-x86-64-posix python3-pefile wine64 lintian)  # Windows checks, the package
 test_packages+=(at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus)  # the screen-reader test
+test_packages+=(poppler-utils)  # pdftotext, for the print test
 bench_packages=(libx11-dev libxtst-dev)
 bench_packages+=(chromium libwebkit2gtk-4.1-0)  # the browsers measured beside the reader
+debian13_packages=(debootstrap debian-archive-keyring iproute2 util-linux)
 
 wanted=()
 for group in "${@:-build run test}"; do
@@ -27,7 +30,8 @@ for group in "${@:-build run test}"; do
             run) wanted+=("${build_packages[@]}" "${run_packages[@]}") ;;
             test) wanted+=("${build_packages[@]}" "${test_packages[@]}") ;;
             bench) wanted+=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
-            *) echo "install-deps: unknown group '$name' (build, run, test, bench)" >&2; exit 2 ;;
+            debian13) wanted+=("${debian13_packages[@]}") ;;
+            *) echo "install-deps: unknown group '$name' (build, run, test, bench, debian13)" >&2; exit 2 ;;
         esac
     done
 done

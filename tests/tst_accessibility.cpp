@@ -8,7 +8,7 @@
 
 #include "QtTranslations.h"
 #include "ReaderTestCase.h"
-#include "ReaderTestSupport.h"
+#include "WindowTestSupport.h"
 #include "TestWaits.h"
 #include "Unit2.h"
 #include "webengine/view/PageMenu.h"

@@ -1,4 +1,5 @@
 #include "BookSiteServer.h"
+#include "TestWaits.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -5,7 +5,7 @@
 
 #include "ReaderTestSupport.h"
 #include "Unit2.h"
-#include "controls/EngineModule.h"
+#include "enginemodule/EngineModule.h"
 
 #include <QDesktopServices>
 #include <QFile>

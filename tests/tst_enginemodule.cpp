@@ -5,8 +5,8 @@
 // not take the program for a plugin. Run on the offscreen platform, where no
 // OpenGL context can be made: the path of a machine without OpenGL.
 
-#include "controls/EngineModule.h"
-#include "controls/WebViewBackend.h"
+#include "enginemodule/EngineModule.h"
+#include "enginemodule/WebViewBackend.h"
 
 #include <QOpenGLContext>
 #include <QRegularExpression>

@@ -6,8 +6,9 @@
 // plugin warning; the preparation's callback still comes, once, on the
 // main thread.
 
-#include "controls/EngineModule.h"
-#include "controls/WebViewBackend.h"
+#include "TestWaits.h"
+#include "enginemodule/EngineModule.h"
+#include "enginemodule/WebViewBackend.h"
 
 #include <QOpenGLContext>
 #include <QRegularExpression>

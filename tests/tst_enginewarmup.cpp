@@ -9,7 +9,7 @@
 
 #include "BookSiteServer.h"
 #include "EngineWarning.h"
-#include "ReaderTestSupport.h"
+#include "WindowTestSupport.h"
 #include "TestWaits.h"
 #include "Unit2.h"
 
@@ -70,7 +70,7 @@ void EngineWarmUpTest::init()
     m_form = std::make_unique<TForm2>(bookRoot);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QVERIFY(waitForWarmUp(*m_form));
+    QVERIFY(waitForWarmUpView(*m_form));
     // The warm-up page, of the book site, has been shown in the engine.
     QTRY_COMPARE_WITH_TIMEOUT(shownUrl(*m_form), QUrl(bookRoot + QLatin1Char('/')), 15000);
 }

@@ -4,6 +4,7 @@
 // refused at once; a word when no program took the link; and the reader's
 // window still closes, with the question, while it is open.
 
+#include "TestWaits.h"
 #include "webengine/view/ExternalLinkPrompt.h"
 #include "webengine/rules/MailtoLink.h"
 

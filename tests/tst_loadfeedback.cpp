@@ -4,6 +4,7 @@
 // page paints, and the keyboard in the page once the chapter opens.
 
 #include "ReaderTestCase.h"
+#include "TestWaits.h"
 #include "Unit2.h"
 #include "webengine/view/LoadProgressBar.h"
 

@@ -2,7 +2,7 @@
 // still opens chapters as far as the window goes, and says in the web view
 // what is wrong instead of showing nothing.
 
-#include "ReaderTestSupport.h"
+#include "WindowTestSupport.h"
 #include "Unit2.h"
 
 #include <QLabel>

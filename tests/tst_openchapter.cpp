@@ -3,6 +3,7 @@
 // and what the reader sees when a page cannot be loaded.
 
 #include "ReaderTestCase.h"
+#include "TestWaits.h"
 #include "Unit2.h"
 
 #include <QSignalSpy>

@@ -4,6 +4,7 @@
 // pages come from a non-secure origin as on the real site.
 
 #include "ReaderTestCase.h"
+#include "TestWaits.h"
 #include "Unit2.h"
 
 #include <QDir>

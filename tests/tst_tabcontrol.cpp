@@ -2,6 +2,7 @@
 // and what header clicks, resizing and destruction do in the middle of a slide.
 
 #include "controls/TTabControl.h"
+#include "TestWaits.h"
 
 #include <QPointer>
 #include <QTabBar>

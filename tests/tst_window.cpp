@@ -2,7 +2,8 @@
 // rows are hidden or the window is narrowed, keyboard focus order, and the
 // two tabs.
 
-#include "ReaderTestSupport.h"
+#include "TestWaits.h"
+#include "WindowTestSupport.h"
 #include "Unit2.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "webengine/EngineEnvironment.h"
 
+#include <QLoggingCategory>
 #include <QtGlobal>
 
 namespace {
@@ -20,6 +21,22 @@ constexpr char lowMemorySwitch[] = "--enable-low-end-device-mode";
 // WebAssembly out. Qt takes the quotes away and keeps the space inside.
 constexpr char interpreterOnlySwitch[] = "--js-flags=\"--jitless --no-expose-wasm\"";
 
+// Chromium writes its own errors to standard error however its logging is
+// set up (a page moving to another site, a message from a page's process
+// that came too late): at this level it writes only what ends the engine.
+// The level reaches the engine's other processes with their switches.
+constexpr char quietLogSwitch[] = "--log-level=3";
+
+// The Qt logging rule that brings back the engine's start-up report
+// (QT_LOGGING_RULES="qt.webenginecontext.info=true") brings back its own
+// lines too. A --log-level in QTWEBENGINE_CHROMIUM_FLAGS comes after the
+// reader's switches, and the engine takes the last one given.
+bool engineLinesWanted()
+{
+    const QLoggingCategory engineContext("qt.webenginecontext");
+    return engineContext.isInfoEnabled();
+}
+
 #ifdef Q_OS_LINUX
 constexpr char accessibilityVariable[] = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
 #endif
@@ -38,7 +55,10 @@ EngineEnvironment::~EngineEnvironment() = default;
 
 QByteArray EngineEnvironment::readerSwitches()
 {
-    return QByteArray(lowMemorySwitch) + ' ' + interpreterOnlySwitch;
+    QByteArray switches = QByteArray(lowMemorySwitch) + ' ' + interpreterOnlySwitch;
+    if (!engineLinesWanted())
+        switches += QByteArray(" ") + quietLogSwitch;
+    return switches;
 }
 
 EngineEnvironment::Setting::Setting(const char *name, const QByteArray &value)

@@ -20,7 +20,8 @@ WebEngineBackend::WebEngineBackend()
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // The engine reports its set-up (GL type, the switches it starts with)
     // on every start; that says nothing to a reader. Its warnings stay, and
-    // QT_LOGGING_RULES still brings the report back for a developer.
+    // QT_LOGGING_RULES still brings the report back for a developer (and
+    // with it the engine's own lines, see engineLinesWanted).
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/WebViewBackend.h"
+#include "enginemodule/WebViewBackend.h"
 
 #include <QObject>
 

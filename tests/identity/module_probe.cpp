@@ -5,8 +5,8 @@
 // Prints one JSON object: the path asked for, the interface the plugin found
 // there declares, and the interface the program expects.
 
-#include "controls/EngineModule.h"
-#include "controls/WebViewBackend.h"
+#include "enginemodule/EngineModule.h"
+#include "enginemodule/WebViewBackend.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

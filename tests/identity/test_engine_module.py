@@ -1,6 +1,6 @@
 """The program asks for its web engine module by exactly the file the build
 made, and finds it there: in the build tree, and in the installed tree.
-module_probe runs the program's own module lookup (controls/EngineModule)
+module_probe runs the program's own module lookup (enginemodule/EngineModule)
 from beside the program in each."""
 
 import json

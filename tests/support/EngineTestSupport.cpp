@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 
-#include "ReaderTestSupport.h"
+#include "WindowTestSupport.h"
 #include "Unit2.h"
 
 #include <QEventLoop>
@@ -19,6 +19,8 @@ namespace ReaderTest {
 namespace {
 
 constexpr int patientMs = 15000;
+// How long a pointer move has to show in the page before it is sent again.
+constexpr int moveAnswerMs = 1000;
 
 } // namespace
 
@@ -27,9 +29,9 @@ QWebEngineView *engineView(const TForm2 &form)
     return qobject_cast<QWebEngineView *>(form.WebBrowser1->viewWidget());
 }
 
-bool waitUntilWarmedUp(const TForm2 &form)
+bool waitForWarmUpDocument(const TForm2 &form)
 {
-    if (!waitForWarmUp(form))
+    if (!waitForWarmUpView(form))
         return false;
     QWebEngineView *view = engineView(form);
     return view
@@ -114,20 +116,25 @@ bool clickElement(QWebEngineView *view, const QString &id)
                                        .arg(id))
                         .toString());
     QSignalSpy hovered(view->page(), &QWebEnginePage::linkHovered);
-    // The pointer comes to the element from elsewhere, as a reader's does
-    // (a move to where it already is sends nothing).
-    QTest::mouseMove(surface, QPoint(2, 2));
-    QTest::mouseMove(surface, *centre);
     const QString isHovered =
         QStringLiteral("document.getElementById('%1').matches(':hover')").arg(id);
-    if (!QTest::qWaitFor([&] { return evaluate(view, isHovered).toBool(); }, patientMs))
+    const auto seenThere = [&] {
+        return evaluate(view, isHovered).toBool()
+            && (link.isEmpty() || (!hovered.isEmpty() && QUrl(hovered.last().at(0).toString()) == link));
+    };
+    // The pointer comes to the element from elsewhere, as a reader's does
+    // (a move to where it already is sends nothing). The engine drops input
+    // that comes before a new document's first frame, so a move can be lost:
+    // it comes again until the page has seen it.
+    const bool seen = QTest::qWaitFor(
+        [&] {
+            QTest::mouseMove(surface, QPoint(2, 2));
+            QTest::mouseMove(surface, *centre);
+            return QTest::qWaitFor(seenThere, moveAnswerMs);
+        },
+        patientMs);
+    if (!seen)
         return false;
-    if (!link.isEmpty()
-        && !QTest::qWaitFor(
-            [&] { return !hovered.isEmpty() && QUrl(hovered.last().at(0).toString()) == link; },
-            patientMs)) {
-        return false;
-    }
     QTest::mouseClick(surface, Qt::LeftButton, {}, *centre);
     return true;
 }

@@ -21,7 +21,7 @@ QWebEngineView *engineView(const TForm2 &form);
 // Waits until the form's web view has warmed the engine up: the page view
 // made by the warm-up has shown its empty document. False if that does not
 // come.
-bool waitUntilWarmedUp(const TForm2 &form);
+bool waitForWarmUpDocument(const TForm2 &form);
 
 // Runs a script in the page apart from the page's own scripts and waits for
 // its value. An invalid QVariant when it cannot come: the page started a

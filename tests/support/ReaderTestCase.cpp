@@ -42,7 +42,7 @@ bool ReaderTestCase::showNewReader(const QString &root, EngineStart start)
         return false;
     if (!QTest::qWaitForWindowExposed(m_form.get()))
         return false;
-    return start == EngineStart::AtOnce || ReaderTest::waitUntilWarmedUp(*m_form);
+    return start == EngineStart::AtOnce || ReaderTest::waitForWarmUpDocument(*m_form);
 }
 
 bool ReaderTestCase::closeReader()

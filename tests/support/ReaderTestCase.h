@@ -2,7 +2,7 @@
 
 #include "BookSiteServer.h"
 #include "EngineTestSupport.h"
-#include "ReaderTestSupport.h"
+#include "WindowTestSupport.h"
 #include "Unit2.h"
 
 #include <QObject>

@@ -21,8 +21,8 @@ COMPILER = "x86_64-w64-mingw32-g++-posix"
 # What Qt's CMake packages for Windows add to every target that links Qt.
 WINDOWS_QT_DEFINES = ["-DUNICODE", "-D_UNICODE", "-DWIN32", "-DWIN64",
                       "-D_ENABLE_EXTENDED_ALIGNED_STORAGE", "-DMINGW_HAS_SECURE_API=1"]
-PROGRAM_SOURCE_DIRS = ("", "controls", "webengine", "webengine/rules", "webengine/page",
-                       "webengine/view")
+PROGRAM_SOURCE_DIRS = ("", "controls", "enginemodule", "webengine", "webengine/rules",
+                       "webengine/page", "webengine/view")
 
 
 def windows_command(command, compiler):

@@ -1,5 +1,6 @@
 #include "webengine/page/ChapterPage.h"
 
+#include "webengine/page/PermissionRequests.h"
 #include "webengine/rules/FailurePage.h"
 #include "webengine/rules/NavigationPolicy.h"
 #include "webengine/view/ExternalLinkPrompt.h"
@@ -180,10 +181,7 @@ void ChapterPage::refuseRequestsFromPages()
 {
     // Location, notifications, camera, microphone, screen, mouse lock: a
     // chapter needs none, and an unanswered request would wait for ever.
-    connect(this, &QWebEnginePage::featurePermissionRequested, this,
-            [this](const QUrl &origin, Feature feature) {
-                setFeaturePermission(origin, feature, PermissionDeniedByUser);
-            });
+    PermissionRequests::refuseAll(this);
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
@@ -300,8 +298,12 @@ bool ChapterPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
             m_redirectLoop = true;
         m_redirectChain.append(url);
     }
+    using Source = NavigationPolicy::Source;
+    const Source source = !isMainFrame             ? Source::PageFrame
+        : type == NavigationTypeTyped ? Source::Reader
+                                      : Source::Page;
     const NavigationPolicy::Decision decision
-        = NavigationPolicy::decide(url, type == NavigationTypeLinkClicked, m_hoveredLink);
+        = NavigationPolicy::decide(url, source, type == NavigationTypeLinkClicked, m_hoveredLink);
     if (decision == NavigationPolicy::Decision::Follow)
         return true;
     // A redirect that is not followed is neither handed over nor told of

@@ -30,8 +30,8 @@ public:
     };
     Q_ENUM(Reason)
 
-    // A page of several megabytes kept its process busy for 5 s here on a
-    // loaded machine; a page that is merely slow must not be ended.
+    // Twice the longest a large chapter page may keep its process busy on
+    // a loaded machine: a page that is merely slow must not be ended.
     static constexpr int defaultAnswerTimeoutMs = 10000;
 
     explicit PageProcessGuard(QWebEnginePage *page);

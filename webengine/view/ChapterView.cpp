@@ -2,18 +2,17 @@
 
 #include "webengine/page/ChapterPage.h"
 #include "webengine/page/LocalNetworkGuard.h"
+#include "webengine/view/ChapterPrint.h"
 #include "webengine/view/DocumentFocus.h"
 #include "webengine/view/FindBar.h"
 #include "webengine/view/LoadProgressBar.h"
-#include "webengine/view/PageMenu.h"
+#include "webengine/view/PageToolTip.h"
 #include "webengine/view/ReadableColours.h"
 #include "webengine/view/ReaderKeys.h"
 
 #include <QAccessible>
 #include <QChildEvent>
 #include <QContextMenuEvent>
-#include <QMenu>
-#include <QWebEngineContextMenuRequest>
 #include <QWebEngineProfile>
 
 ChapterView::ChapterView(QWidget *parent)
@@ -34,11 +33,15 @@ ChapterView::ChapterView(QWidget *parent)
             m_documentWait.start();
     });
 
+    // The reading comforts, one line each.
     new LoadProgressBar(m_page, this);
-    ReaderKeys::install(this, new FindBar(m_page, this));
+    new PageToolTip(this);
+    new FindBar(m_page, this);
+    ReaderKeys::install(this);
+    new ChapterPrint(this, m_pageMenu);
 }
 
-void ChapterView::load(const QUrl &url)
+void ChapterView::openPage(const QUrl &url)
 {
     m_hasChapter = true;
     // The reader's chapters are on the book site.
@@ -127,16 +130,5 @@ void ChapterView::warmUp(const QUrl &site)
 
 void ChapterView::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QWebEngineContextMenuRequest *request = lastContextMenuRequest();
-    if (!request)
-        return;
-    QMenu menu(this);
-    for (QWebEnginePage::WebAction action : PageMenu::actionsFor(PageMenu::targetOf(*request))) {
-        QAction *item = pageAction(action);
-        if (item && item->isEnabled() && item->isVisible())
-            menu.addAction(item);
-    }
-    if (menu.isEmpty())
-        return;
-    menu.exec(event->globalPos());
+    m_pageMenu.exec(this, event->globalPos());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "controls/WebViewBackend.h"
+#include "enginemodule/WebView.h"
+#include "webengine/view/PageMenu.h"
 
 #include <QTimer>
 #include <QWebEngineView>
@@ -8,8 +9,9 @@
 class ChapterPage;
 
 // The view that shows chapter pages, as the engine side of TWebBrowser,
-// with the reading comforts around it: a load progress bar, a find bar,
-// zoom and history keys, and the keyboard in the page once a chapter opens.
+// with the reading comforts around it, assembled in its constructor: a load
+// progress bar, a find bar, zoom and history keys, printing, the page menu,
+// and the keyboard in the page once a chapter opens.
 class ChapterView : public QWebEngineView, public WebView
 {
     Q_OBJECT
@@ -18,7 +20,7 @@ public:
     explicit ChapterView(QWidget *parent);
 
     QWidget *widget() override { return this; }
-    void load(const QUrl &url) override;
+    void openPage(const QUrl &url) override;
     void warmUp(const QUrl &site) override;
 
 protected:
@@ -33,6 +35,7 @@ private:
     void tellFocusInDocument();
 
     ChapterPage *m_page;
+    PageMenu m_pageMenu;
     bool m_focusWhenShown = false;
     // A chapter has been asked for: the view is worth the keyboard.
     bool m_hasChapter = false;

@@ -1,5 +1,7 @@
 #include "webengine/view/FindBar.h"
 
+#include "webengine/view/ViewShortcut.h"
+
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,6 +70,9 @@ FindBar::FindBar(QWebEnginePage *page, QWidget *view)
     connect(m_next, &QToolButton::clicked, this, &FindBar::findNext);
     connect(m_close, &QToolButton::clicked, this, &FindBar::close);
 
+    ViewShortcut::bind(view, {QKeySequence(Qt::CTRL | Qt::Key_F)}, this, &FindBar::open);
+    ViewShortcut::bind(view, {QKeySequence(Qt::Key_F3)}, this, &FindBar::findNext);
+    ViewShortcut::bind(view, {QKeySequence(Qt::SHIFT | Qt::Key_F3)}, this, &FindBar::findPrevious);
     // Esc closes the bar wherever the keyboard is in the window, the page
     // included; the shortcut is live only while the bar shows.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -9,9 +9,11 @@ class QWebEngineFindTextResult;
 class QWebEnginePage;
 
 // The bar for finding text in the page, over the bottom edge of the view.
-// Typing searches as you go; Enter and F3 go to the next match, Shift+F3 to
-// the one before; Esc closes the bar, leaves the last match selected and
-// gives the keyboard back to the page. The search ignores letter case.
+// Ctrl+F opens it; typing searches as you go; Enter and F3 go to the next
+// match (F3 also opens the bar), Shift+F3 to the one before; Esc closes the
+// bar, leaves the last match selected and gives the keyboard back to the
+// page. The search ignores letter case. The keys work as the view's other
+// keys do (ViewShortcut); Esc only while the bar shows.
 class FindBar : public ViewOverlay
 {
     Q_OBJECT

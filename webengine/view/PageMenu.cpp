@@ -1,10 +1,11 @@
 #include "webengine/view/PageMenu.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QUrl>
+#include <QWebEngineView>
 
-namespace PageMenu {
-
-Target targetOf(const QWebEngineContextMenuRequest &request)
+PageMenu::Target PageMenu::targetOf(const QWebEngineContextMenuRequest &request)
 {
     Target target;
     target.onLink = request.linkUrl().isValid();
@@ -15,7 +16,7 @@ Target targetOf(const QWebEngineContextMenuRequest &request)
     return target;
 }
 
-QList<QWebEnginePage::WebAction> actionsFor(const Target &target)
+QList<QWebEnginePage::WebAction> PageMenu::actionsFor(const Target &target)
 {
     using Flag = QWebEngineContextMenuRequest::EditFlag;
     QList<QWebEnginePage::WebAction> actions;
@@ -39,11 +40,41 @@ QList<QWebEnginePage::WebAction> actionsFor(const Target &target)
         actions.append(QWebEnginePage::CopyLinkToClipboard);
     if (target.onImage)
         actions.append({QWebEnginePage::CopyImageToClipboard, QWebEnginePage::CopyImageUrlToClipboard});
-    // The page itself, away from links, images and selections.
-    if (actions.isEmpty())
+    if (isPageItself(target))
         actions.append({QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload,
                         QWebEnginePage::SelectAll});
     return actions;
 }
 
-} // namespace PageMenu
+bool PageMenu::isPageItself(const Target &target)
+{
+    return !target.editable && !target.hasSelection && !target.onLink && !target.onImage;
+}
+
+void PageMenu::addReaderAction(QAction *action)
+{
+    m_readerActions.append(action);
+}
+
+void PageMenu::exec(QWebEngineView *view, const QPoint &globalPos) const
+{
+    const QWebEngineContextMenuRequest *request = view->lastContextMenuRequest();
+    if (!request)
+        return;
+    const Target target = targetOf(*request);
+    QList<QAction *> items;
+    for (QWebEnginePage::WebAction action : actionsFor(target))
+        items.append(view->pageAction(action));
+    if (isPageItself(target)) {
+        for (const QPointer<QAction> &action : m_readerActions)
+            items.append(action);
+    }
+    QMenu menu(view);
+    for (QAction *item : items) {
+        if (item && item->isEnabled() && item->isVisible())
+            menu.addAction(item);
+    }
+    if (menu.isEmpty())
+        return;
+    menu.exec(globalPos);
+}

@@ -1,10 +1,9 @@
 #include "webengine/view/ReaderKeys.h"
 
 #include "webengine/rules/ZoomSteps.h"
-#include "webengine/view/FindBar.h"
+#include "webengine/view/ViewShortcut.h"
 #include "webengine/view/WheelZoom.h"
 
-#include <QShortcut>
 #include <QWebEngineView>
 
 namespace ReaderKeys {
@@ -14,33 +13,25 @@ namespace {
 template<typename Action>
 void bind(QWebEngineView *view, const QList<QKeySequence> &keys, Action action)
 {
-    // A window shortcut of the view is live only while the view is visible.
-    auto *shortcut = new QShortcut(view);
-    shortcut->setKeys(keys);
-    shortcut->setContext(Qt::WindowShortcut);
-    shortcut->setAutoRepeat(true);
-    QObject::connect(shortcut, &QShortcut::activated, view, action);
+    ViewShortcut::bind(view, keys, view, action);
 }
 
 } // namespace
 
-void install(QWebEngineView *view, FindBar *findBar)
+void install(QWebEngineView *view)
 {
-    // On a main keyboard "+" is Shift+=: Ctrl+Shift+= arrives as Ctrl+Shift
-    // with the "+" key, which Ctrl++ alone does not match.
+    // On a main keyboard "+" is Shift+=. The window system offers that press
+    // as both Ctrl+Shift+= and Ctrl++; were both bound, Qt would take the
+    // press as ambiguous and zoom not at all, so only the "+" forms are.
+    // Ctrl+Shift++ is how the press comes when the key map is not consulted.
     bind(view, {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
-                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal)},
+                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)},
          [view] { view->setZoomFactor(ZoomSteps::larger(view->zoomFactor())); });
     bind(view, {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
          [view] { view->setZoomFactor(ZoomSteps::smaller(view->zoomFactor())); });
     bind(view, {QKeySequence(Qt::CTRL | Qt::Key_0)},
          [view] { view->setZoomFactor(ZoomSteps::normal); });
     new WheelZoom(view);
-
-    bind(view, {QKeySequence(Qt::CTRL | Qt::Key_F)}, [findBar] { findBar->open(); });
-    bind(view, {QKeySequence(Qt::Key_F3)}, [findBar] { findBar->findNext(); });
-    bind(view, {QKeySequence(Qt::SHIFT | Qt::Key_F3)}, [findBar] { findBar->findPrevious(); });
 
     bind(view, {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)},
          [view] { view->back(); });

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QtPlugin>
-
 class QUrl;
 class QWidget;
 
@@ -17,8 +15,9 @@ public:
     // WebViewBackend::createView and takes this object with it.
     virtual QWidget *widget() = 0;
 
-    // Starts loading the address; returns at once.
-    virtual void load(const QUrl &url) = 0;
+    // Opens the page the reader asked for: starts loading it and returns at
+    // once; the keyboard goes to the page when it shows.
+    virtual void openPage(const QUrl &url) = 0;
 
     // Gets the engine ready for the first page of the site at the address
     // (its root) without showing anything or asking any server: starts the
@@ -27,21 +26,3 @@ public:
     // Returns at once.
     virtual void warmUp(const QUrl &site) = 0;
 };
-
-// What the web engine module offers: one plugin object, loaded at run time.
-class WebViewBackend
-{
-public:
-    virtual ~WebViewBackend() = default;
-
-    // Starts the engine itself, if it has not started: its browser side and
-    // helper processes. Holds the calling thread for a while (tens of
-    // milliseconds); views made afterwards come at once. createView starts
-    // it too.
-    virtual void startEngine() = 0;
-
-    virtual WebView *createView(QWidget *parent) = 0;
-};
-
-#define WebViewBackend_iid "org.varnelik.WebViewBackend/2"
-Q_DECLARE_INTERFACE(WebViewBackend, WebViewBackend_iid)

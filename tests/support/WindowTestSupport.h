@@ -30,7 +30,7 @@ bool withoutEngineModule();
 // does a moment after the window is first painted: the page view exists,
 // made by the warm-up and not by a click. False if that does not come
 // (the view then says why in place of the page).
-bool waitForWarmUp(const TForm2 &form);
+bool waitForWarmUpView(const TForm2 &form);
 
 // Clicks chapter `row`'s button (1..11), as the reader does; returns when
 // its handler has, that is after the slide.

@@ -1,8 +1,8 @@
-#include "ReaderTestSupport.h"
+#include "WindowTestSupport.h"
 
 #include "BookSiteServer.h"
 #include "Unit2.h"
-#include "controls/EngineModule.h"
+#include "enginemodule/EngineModule.h"
 
 #include <QLabel>
 #include <QTabBar>
@@ -24,7 +24,7 @@ bool withoutEngineModule()
     return emptyDirectory.isValid() && EngineModule::setDirectory(emptyDirectory.path());
 }
 
-bool waitForWarmUp(const TForm2 &form)
+bool waitForWarmUpView(const TForm2 &form)
 {
     // A web view that could not load its module says so in a label instead,
     // and will not warm up.

@@ -1,7 +1,8 @@
-#include "controls/EngineModule.h"
+#include "enginemodule/EngineModule.h"
 
 #include "EngineModuleFile.h"
-#include "controls/WebViewBackend.h"
+#include "enginemodule/SharedOpenGLContext.h"
+#include "enginemodule/WebViewBackend.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,12 +13,6 @@
 #include <QThread>
 #include <QtDebug>
 
-QT_BEGIN_NAMESPACE
-// Qt's setter for the application's shared OpenGL context; exported by
-// Qt GUI, not declared in its public headers.
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
-QT_END_NAMESPACE
-
 namespace {
 
 struct ModuleState
@@ -26,7 +21,6 @@ struct ModuleState
     // Owned by the application: it goes with it, the module stays loaded.
     QPointer<QPluginLoader> loader;
     QString loaderPath;
-    QOpenGLContext *shareContext = nullptr;
     // Making the context and loading the module's libraries, off the event
     // loop (prepareInBackground); until it has ended nothing else does either.
     QThread *preparation = nullptr;
@@ -39,42 +33,6 @@ ModuleState &state()
     return moduleState;
 }
 
-// Run by QCoreApplication's destructor: Qt GUI is still there, the module's
-// views are gone. Clears the global, as Qt does for the context it makes.
-void releaseSharedOpenGLContext()
-{
-    QOpenGLContext *context = state().shareContext;
-    if (QOpenGLContext::globalShareContext() == context)
-        qt_gl_set_global_share_context(nullptr);
-    delete context;
-    state().shareContext = nullptr;
-}
-
-// The engine starts from the application's shared OpenGL context, even
-// though it draws in software here (the module sets Qt Quick's software
-// backend, and Chromium then runs without the GPU). Qt makes that context at
-// start-up when AA_ShareOpenGLContexts is set, which delays the window's
-// first paint; the program does not set it, and the context is made here
-// instead, before the engine is loaded, once the window is on screen.
-// Without OpenGL (a virtual machine, a remote desktop without it) create()
-// fails: the context is still handed over, so the engine starts as it
-// would from Qt's own, finds it unusable and keeps to software, which it
-// uses anyway.
-QOpenGLContext *createSharedOpenGLContext()
-{
-    auto *context = new QOpenGLContext;
-    if (!context->create())
-        qWarning("Varnelik: no OpenGL context could be made; the web engine draws in software.");
-    qt_gl_set_global_share_context(context);
-    return context;
-}
-
-void adoptSharedOpenGLContext(QOpenGLContext *context)
-{
-    state().shareContext = context;
-    qAddPostRoutine(releaseSharedOpenGLContext);
-}
-
 // Waits for a preparation still running, and takes over what it made.
 void finishPreparation()
 {
@@ -85,16 +43,8 @@ void finishPreparation()
     module.preparation->deleteLater();
     module.preparation = nullptr;
     if (module.preparedContext)
-        adoptSharedOpenGLContext(module.preparedContext);
+        SharedOpenGLContext::keep(module.preparedContext);
     module.preparedContext = nullptr;
-}
-
-void makeSharedOpenGLContext()
-{
-    finishPreparation();
-    if (QOpenGLContext::globalShareContext())
-        return;
-    adoptSharedOpenGLContext(createSharedOpenGLContext());
 }
 
 } // namespace
@@ -150,9 +100,7 @@ void prepareInBackground(QObject *receiver, const std::function<void()> &whenDon
     QThread *mainThread = QThread::currentThread();
     const QString path = filePath();
     module.preparation = QThread::create([mainThread, path] {
-        QOpenGLContext *context = createSharedOpenGLContext();
-        context->moveToThread(mainThread);
-        state().preparedContext = context;
+        state().preparedContext = SharedOpenGLContext::make(mainThread);
         // Loaded here, instantiated later by backend() on the main thread;
         // the engine's libraries stay loaded whatever becomes of this object.
         QLibrary library(path);
@@ -177,7 +125,7 @@ WebViewBackend *backend(QString *errorString)
     finishPreparation();
     const QString path = filePath();
     if (!module.loader || (!module.loader->isLoaded() && module.loaderPath != path)) {
-        makeSharedOpenGLContext();
+        SharedOpenGLContext::ensure();
         delete module.loader;
         // Asked for by its full file name, never by a base name that the
         // loader would complete by each platform's own rules.
