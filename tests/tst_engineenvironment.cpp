@@ -3,7 +3,7 @@
 // before, and a program the reader hands a mail link to sees neither. The
 // engine starts here as the program starts it, through the module.
 
-#include "ReaderTestSupport.h"
+#include "WindowTestSupport.h"
 #include "Unit2.h"
 #include "enginemodule/EngineModule.h"
 
@@ -54,7 +54,7 @@ void EngineEnvironmentTest::initTestCase()
     m_form = std::make_unique<TForm2>(bookRoot);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QVERIFY(waitForWarmUp(*m_form));
+    QVERIFY(waitForWarmUpView(*m_form));
     QTRY_COMPARE_WITH_TIMEOUT(shownUrl(*m_form), QUrl(bookRoot + QLatin1Char('/')), 15000);
 }
 
