@@ -14,7 +14,8 @@
 # The root is at $VARNELIK_DEBIAN13_ROOT (default /var/tmp/varnelik-debian13),
 # outside the checkout, and stays there for the next run. The packages come
 # from $VARNELIK_DEBIAN13_MIRROR, by default the Debian mirror that the
-# machine's own apt sources name. Needs root: debootstrap, chroot and mounts.
+# machine's own apt sources name. Needs root (debootstrap, chroot and mounts):
+# run as another user, it runs itself again through sudo.
 # Extra package groups for `prepare`: VARNELIK_DEBIAN13_GROUPS (default "test").
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -29,8 +30,14 @@ fail() {
     exit 1
 }
 
+# debootstrap, chroot and the mounts need root: through sudo when not root.
 need_root() {
-    [[ $(id -u) -eq 0 ]] || fail "must run as root (debootstrap, chroot and mounts); try: sudo $0 $*"
+    [[ $(id -u) -eq 0 ]] && return
+    if command -v sudo >/dev/null; then
+        exec sudo --preserve-env=VARNELIK_DEBIAN13_ROOT,VARNELIK_DEBIAN13_MIRROR,VARNELIK_DEBIAN13_GROUPS,DISPLAY \
+            "$0" "$@"
+    fi
+    fail "must run as root (debootstrap, chroot and mounts), and sudo is not there"
 }
 
 # The Debian mirror of the machine's own apt sources (deb822 or one-line form).
@@ -100,7 +107,7 @@ make_root() {
 }
 
 prepare() {
-    need_root prepare
+    need_root prepare "$@"
     if [[ -f "$root/$ready_mark" ]]; then
         step "reusing the root in $root"
     elif [[ -x "$root/usr/bin/apt-get" && -f "$root/etc/debian_version" ]]; then
@@ -122,7 +129,7 @@ prepare() {
 }
 
 run() {
-    need_root run
+    need_root run "$@"
     [[ -f "$root/$ready_mark" ]] || fail "no ready root in $root; run: $0 prepare"
     local own_network=no
     while (($#)); do
