@@ -68,7 +68,7 @@ in_root() {
     shift
     local unshare_args=(--mount --propagation private)
     [[ "$own_network" == yes ]] && unshare_args+=(--net)
-    mkdir -p "$project_dir/build-debian13" "$project_dir/build" "$root$project_dir"
+    mkdir -p "$project_dir/build-debian13" "$project_dir/build"
     unshare "${unshare_args[@]}" bash -c '
         set -e
         root=$1 project=$2 own_network=$3
@@ -81,6 +81,8 @@ in_root() {
         mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
         mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
         mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+        # After /tmp: a checkout may live there.
+        mkdir -p "$root$project"
         mount --bind "$project" "$root$project"
         mount --bind "$project/build-debian13" "$root$project/build"
         cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
@@ -102,7 +104,7 @@ make_root() {
         fail "debootstrap could not make a $suite root from $mirror (log: $partial.log)"
     fi
     rm -f "$partial.log"
-    rm -rf --one-file-system "$root"
+    rmdir "$root" 2>/dev/null || true
     mv "$partial" "$root"
 }
 
@@ -112,6 +114,8 @@ prepare() {
         step "reusing the root in $root"
     elif [[ -x "$root/usr/bin/apt-get" && -f "$root/etc/debian_version" ]]; then
         step "completing the root in $root"
+    elif [[ -e "$root" ]] && ! rmdir "$root" 2>/dev/null; then
+        fail "$root is there but holds no Debian root; remove it, or set VARNELIK_DEBIAN13_ROOT elsewhere"
     else
         make_root
     fi
