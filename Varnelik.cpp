@@ -1,10 +1,10 @@
 // The program block: the application, its one window, the event loop.
 
+#include "Application.h"
 #include "QtTranslations.h"
 #include "Unit2.h"
 #include "VarnelikConfig.h"
 
-#include <QApplication>
 #include <QIcon>
 
 int main(int, char **)
@@ -19,7 +19,7 @@ int main(int, char **)
     // No OpenGL context is made for the window (no AA_ShareOpenGLContexts):
     // making one delays the first paint, and the web engine module draws in
     // software, so nothing here shares contexts with it.
-    QApplication application(argumentCount, arguments);
+    Application application(argumentCount, arguments);
     QApplication::setApplicationName(QStringLiteral("Varnelik"));
     QApplication::setApplicationVersion(QStringLiteral(VARNELIK_VERSION));
     // One identity with the desktop entry; the icon from the program's own resources.
@@ -32,6 +32,7 @@ int main(int, char **)
 
     TForm2 form;
     Form2 = &form;
+    application.setMainWindow(&form);
     form.show();
     const int exitCode = QApplication::exec();
     Form2 = nullptr;
