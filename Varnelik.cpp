@@ -1,11 +1,11 @@
 // The program block: the application, its one window, the event loop.
 
+#include "Application.h"
 #include "QtTranslations.h"
 #include "Unit2.h"
 #include "VarnelikConfig.h"
 #include "enginemodule/SoftwareDrawing.h"
 
-#include <QApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
@@ -43,7 +43,7 @@ int main(int, char **)
     // making one delays the first paint, and the web engine module draws in
     // software, so nothing here shares contexts with it.
     SoftwareDrawing softwareDrawing;
-    QApplication application(argumentCount, arguments);
+    Application application(argumentCount, arguments);
     softwareDrawing.applicationMade();
     QApplication::setApplicationName(QStringLiteral("Varnelik"));
     QApplication::setApplicationVersion(QStringLiteral(VARNELIK_VERSION));
@@ -54,6 +54,7 @@ int main(int, char **)
 
     TForm2 form;
     Form2 = &form;
+    application.setMainWindow(&form);
     form.show();
     const int exitCode = QApplication::exec();
     Form2 = nullptr;

@@ -43,18 +43,6 @@ void finishPreparation()
     module.preparation = nullptr;
 }
 
-// Chapter pages reach screen readers only when the engine exposes their
-// accessibility tree, which Qt WebEngine does on Linux only when this is set
-// as the engine starts (with the module's first page view). This is the
-// program's own choice, not left to the reader's environment. On Windows Qt
-// WebEngine exposes pages by default.
-void exposePagesToScreenReaders()
-{
-#ifdef Q_OS_LINUX
-    qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
-#endif
-}
-
 } // namespace
 
 namespace EngineModule {
@@ -133,7 +121,6 @@ WebViewBackend *backend(QString *errorString)
     const QString path = filePath();
     if (!module.loader || (!module.loader->isLoaded() && module.loaderPath != path)) {
         SharedOpenGLContext::ensure();
-        exposePagesToScreenReaders();
         delete module.loader;
         // Asked for by its full file name, never by a base name that the
         // loader would complete by each platform's own rules.

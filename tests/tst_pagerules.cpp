@@ -11,8 +11,10 @@
 #include <QUrl>
 
 using NavigationPolicy::Decision;
+using NavigationPolicy::Source;
 
 Q_DECLARE_METATYPE(NavigationPolicy::Decision)
+Q_DECLARE_METATYPE(NavigationPolicy::Source)
 Q_DECLARE_METATYPE(FailurePage::ErrorDomain)
 
 namespace {
@@ -67,67 +69,86 @@ private Q_SLOTS:
 void PageRulesTest::navigation_data()
 {
     QTest::addColumn<QString>("address");
+    QTest::addColumn<Source>("source");
     QTest::addColumn<bool>("clickedLink");
     QTest::addColumn<QString>("linkUnderPointer");
     QTest::addColumn<Decision>("expected");
 
     const QString mail = QStringLiteral("mailto:author@example.test?subject=%D0%93%D0%BB%D0%B0%D0%B2%D0%B0");
     const QString custom = QStringLiteral("varnelik-test:open/chapter?id=6");
+    const Source page = Source::Page;
 
-    // Web pages and the engine's own documents are followed however they come.
-    QTest::newRow("http, typed") << QStringLiteral("http://book.example.test/Delphi1.html") << false
-                                 << QString() << Decision::Follow;
-    QTest::newRow("https, clicked") << QStringLiteral("https://book.example.test/") << true
+    // Web pages are followed however they come.
+    QTest::newRow("http, the reader's") << QStringLiteral("http://book.example.test/Delphi1.html")
+                                        << Source::Reader << false << QString() << Decision::Follow;
+    QTest::newRow("https, clicked") << QStringLiteral("https://book.example.test/") << page << true
                                     << QStringLiteral("https://book.example.test/") << Decision::Follow;
-    QTest::newRow("about:blank") << QStringLiteral("about:blank") << false << QString()
-                                 << Decision::Follow;
-    QTest::newRow("data:") << QStringLiteral("data:text/html,<p>x</p>") << false << QString()
-                           << Decision::Follow;
-    QTest::newRow("javascript:") << QStringLiteral("javascript:void(0)") << true
-                                 << QStringLiteral("javascript:void(0)") << Decision::Follow;
+    QTest::newRow("http, in a frame") << QStringLiteral("http://elsewhere.example.test/")
+                                      << Source::PageFrame << false << QString() << Decision::Follow;
+    QTest::newRow("javascript:, clicked") << QStringLiteral("javascript:void(0)") << page << true
+                                          << QStringLiteral("javascript:void(0)") << Decision::Follow;
+    // The engine's own documents: the reader's, and a page's frames, but
+    // never the whole view from the page, which would leave it empty.
+    const QString blob = QStringLiteral("blob:http://book.example.test/4f6c7f2e-5d7a-4a57-9d25-0f1e2b3c4d5e");
+    for (const QString &address : {QStringLiteral("about:blank"), QStringLiteral("about:srcdoc"),
+                                   QStringLiteral("data:text/html,<p>x</p>"), blob}) {
+        QTest::addRow("%s, the reader's", qPrintable(address))
+            << address << Source::Reader << false << QString() << Decision::Follow;
+        QTest::addRow("%s, in a frame", qPrintable(address))
+            << address << Source::PageFrame << false << QString() << Decision::Follow;
+        QTest::addRow("%s, the page's", qPrintable(address))
+            << address << page << false << QString() << Decision::Refuse;
+        QTest::addRow("%s, clicked under the pointer", qPrintable(address))
+            << address << page << true << address << Decision::Refuse;
+    }
+    for (const char *address : {"about:config", "ABOUT:blank", "about:blank#top", "about:"}) {
+        QTest::addRow("%s, the page's", address)
+            << QString::fromLatin1(address) << page << false << QString() << Decision::Refuse;
+    }
 
     // Local and engine-internal addresses never, not even from a click on them.
     for (const char *address : {"file:///etc/hostname", "qrc:/resources/x.png", "chrome://gpu",
                                 "view-source:http://book.example.test/", "ftp://example.test/x",
                                 "ws://example.test/", "relative/page.html"}) {
         QTest::addRow("%s, clicked under the pointer", address)
-            << QString::fromLatin1(address) << true << QString::fromLatin1(address)
+            << QString::fromLatin1(address) << page << true << QString::fromLatin1(address)
             << Decision::Refuse;
     }
 
     // Another program's address: offered only for the clicked link under the pointer.
-    QTest::newRow("mailto:, clicked under the pointer") << mail << true << mail
+    QTest::newRow("mailto:, clicked under the pointer") << mail << page << true << mail
                                                         << Decision::OfferHandOver;
     // Only the schemes the reader hands over; a click on any other is refused aloud.
     for (const char *address : {"varnelik-test:open/chapter?id=6", "tel:+70000000000",
                                 "ms-msdt:/id PCWDiagnostic", "search-ms:query=x", "MAILTO-X:a@b"}) {
         QTest::addRow("%s, clicked under the pointer", address)
-            << QString::fromLatin1(address) << true << QString::fromLatin1(address)
+            << QString::fromLatin1(address) << page << true << QString::fromLatin1(address)
             << Decision::RefuseOtherProgram;
     }
     QTest::newRow("mailto: in capitals, clicked under the pointer")
-        << QStringLiteral("MAILTO:author@example.test") << true
+        << QStringLiteral("MAILTO:author@example.test") << page << true
         << QStringLiteral("MAILTO:author@example.test") << Decision::OfferHandOver;
     QTest::newRow("mailto:, the pointer's link written decoded")
-        << mail << true << QStringLiteral("mailto:author@example.test?subject=Глава")
+        << mail << page << true << QStringLiteral("mailto:author@example.test?subject=Глава")
         << Decision::OfferHandOver;
-    QTest::newRow("mailto:, not a clicked link") << mail << false << mail << Decision::Refuse;
+    QTest::newRow("mailto:, not a clicked link") << mail << page << false << mail << Decision::Refuse;
     QTest::newRow("mailto:, clicked with no link under the pointer")
-        << mail << true << QString() << Decision::Refuse;
+        << mail << page << true << QString() << Decision::Refuse;
     QTest::newRow("custom scheme, a click on another link (script or redirect)")
-        << custom << true << QStringLiteral("http://book.example.test/away.html")
+        << custom << page << true << QStringLiteral("http://book.example.test/away.html")
         << Decision::Refuse;
     QTest::newRow("custom scheme, the pointer's link differs in its query")
-        << custom << true << QStringLiteral("varnelik-test:open/chapter?id=7") << Decision::Refuse;
+        << custom << page << true << QStringLiteral("varnelik-test:open/chapter?id=7") << Decision::Refuse;
 }
 
 void PageRulesTest::navigation()
 {
     QFETCH(QString, address);
+    QFETCH(Source, source);
     QFETCH(bool, clickedLink);
     QFETCH(QString, linkUnderPointer);
     QFETCH(Decision, expected);
-    QCOMPARE(NavigationPolicy::decide(QUrl(address), clickedLink, QUrl(linkUnderPointer)),
+    QCOMPARE(NavigationPolicy::decide(QUrl(address), source, clickedLink, QUrl(linkUnderPointer)),
              expected);
 }
 
@@ -245,6 +266,8 @@ void PageRulesTest::failureReasons_data()
     QTest::newRow("broken compression") << Domain::Connection << -330 << QStringLiteral("сжатый");
     QTest::newRow("too many redirects") << Domain::Connection << -310 << QStringLiteral("слишком много раз");
     QTest::newRow("invalid address") << Domain::Connection << -300 << QStringLiteral("адрес");
+    QTest::newRow("refused by the reader") << Domain::Internal << -20
+                                           << QStringLiteral("локальной сети");
     QTest::newRow("401") << Domain::HttpStatusCode << 401 << QStringLiteral("войти");
     QTest::newRow("414") << Domain::HttpStatusCode << 414 << QStringLiteral("слишком длинный");
     QTest::newRow("an error with no words of its own") << Domain::Internal << -9999

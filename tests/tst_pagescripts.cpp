@@ -12,11 +12,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -67,6 +70,10 @@ private Q_SLOTS:
     void windowOpenFlood();
     void otherProgramLinks_data();
     void otherProgramLinks();
+    void engineDocumentsInTheView_data();
+    void engineDocumentsInTheView();
+    void pageToolTips_data();
+    void pageToolTips();
     void permissionRequests_data();
     void permissionRequests();
     void runawayPages_data();
@@ -297,6 +304,110 @@ void PageScriptsTest::otherProgramLinks()
     }
     // The chapter stays on screen.
     QCOMPARE(result(), QStringLiteral("loaded"));
+}
+
+void PageScriptsTest::engineDocumentsInTheView_data()
+{
+    QTest::addColumn<QString>("script"); // run once the chapter shows; a click on the link runs `onClick`
+    QTest::addColumn<QString>("onClick");
+
+    // A document of the page's own making, from a blob of the chapter's origin.
+    const QString blob = QStringLiteral(
+        "URL.createObjectURL(new Blob(['<p id=\"result\">made by the page</p>'], {type: 'text/html'}))");
+    const auto later = [](const QString &move) {
+        return QStringLiteral("setTimeout(function(){ %1 }, 400);").arg(move);
+    };
+    QTest::newRow("blob: page") << later(QStringLiteral("location.href = %1;").arg(blob)) << QString();
+    QTest::newRow("data: page") << later(QStringLiteral("location.href = 'data:text/html,<p>data</p>';"))
+                                << QString();
+    QTest::newRow("blob: page after a click") << QString() << QStringLiteral("location.href = %1;").arg(blob);
+}
+
+void PageScriptsTest::engineDocumentsInTheView()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, onClick);
+
+    // The page's frames may still hold such documents: this one holds a
+    // frame of its own making, and the chapter reports once it shows.
+    const QString frame = QStringLiteral(
+        "var f = document.createElement('iframe');"
+        "f.src = URL.createObjectURL(new Blob(['<p>frame</p>'], {type: 'text/html'}));"
+        "f.onload = function(){ if (f.contentDocument.body.textContent === 'frame') report('loaded'); };"
+        "document.body.appendChild(f);");
+    const QString click = onClick.isEmpty()
+        ? QString()
+        : QStringLiteral("document.getElementById('link').onclick = function(e){ e.preventDefault(); %1 };")
+              .arg(onClick);
+    openPage(6, scriptPage(frame + click + script, onClick.isEmpty() ? QString() : linkTo(QStringLiteral("#"))));
+    QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("loaded"), patientMs);
+    if (!onClick.isEmpty())
+        QVERIFY(clickElement(m_view, QStringLiteral("link")));
+    // The chapter stays on screen.
+    QTest::qWait(2 * quietPeriodMs);
+    QCOMPARE(m_view->url(), QUrl(bookRoot + BookSiteServer::chapterPath(6)));
+    QCOMPARE(result(), QStringLiteral("loaded"));
+}
+
+void PageScriptsTest::pageToolTips_data()
+{
+    QTest::addColumn<QString>("title"); // a script's value for the element's title
+    QTest::addColumn<QString>("place"); // where the element is, in CSS
+    QTest::addColumn<QString>("shown"); // what the tooltip says
+
+    const QString topLeft = QStringLiteral("left: 20px; top: 40px");
+    const QString bottomRight = QStringLiteral("right: 4px; bottom: 4px");
+    const QString ellipsis(QChar(0x2026));
+    const QString words = QStringLiteral("слово ").repeated(100).left(299) + ellipsis;
+    QTest::newRow("short") << QStringLiteral("'Подсказка'") << topLeft << QStringLiteral("Подсказка");
+    QTest::newRow("markup, shown as written")
+        << QStringLiteral("'<b>жирный</b> <img src=\"/x.png\">'") << topLeft
+        << QStringLiteral("<b>жирный</b> <img src=\"/x.png\">");
+    QTest::newRow("1 MB of words") << QStringLiteral("'слово '.repeat(200000)") << topLeft << words;
+    QTest::newRow("1 MB of words, at the bottom right")
+        << QStringLiteral("'слово '.repeat(200000)") << bottomRight << words;
+    QTest::newRow("1 MB with no space, at the bottom right")
+        << QStringLiteral("'x'.repeat(1 << 20)") << bottomRight << QString(299, u'x') + ellipsis;
+}
+
+void PageScriptsTest::pageToolTips()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, place);
+    QFETCH(QString, shown);
+
+    openPage(6, scriptPage(QStringLiteral("document.getElementById('tip').title = %1; report('loaded');").arg(title),
+                           QStringLiteral("<p id=\"tip\" style=\"position: fixed; margin: 0; font-size: 40px; %1\">"
+                                          "наведи</p>")
+                               .arg(place)));
+    QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("loaded"), patientMs);
+    const std::optional<QPoint> centre = elementCentre(m_view, QStringLiteral("tip"));
+    QVERIFY(centre);
+    QWidget *surface = m_view->focusProxy();
+    auto shownTip = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget->inherits("QTipLabel"))
+                return qobject_cast<QLabel *>(widget);
+        }
+        return static_cast<QLabel *>(nullptr);
+    };
+    // The pointer rests on the element until the tooltip comes (the engine
+    // tells of the title a moment after the pointer arrives).
+    QLabel *tip = nullptr;
+    for (int attempt = 0; attempt < 20 && !tip; ++attempt) {
+        QTest::mouseMove(surface, *centre + QPoint(attempt % 2, 0));
+        if (QTest::qWaitFor([&] { return (tip = shownTip()) != nullptr; }, 1500))
+            break;
+    }
+    QVERIFY(tip);
+    QTextDocument text;
+    text.setHtml(tip->text());
+    QCOMPARE(text.toPlainText(), shown);
+    const QRect window(m_form->mapToGlobal(QPoint(0, 0)), m_form->size());
+    QVERIFY2(window.contains(tip->geometry()),
+             qPrintable(QStringLiteral("tooltip at %1,%2 %3x%4")
+                            .arg(tip->x()).arg(tip->y()).arg(tip->width()).arg(tip->height())));
+    QToolTip::hideText();
 }
 
 void PageScriptsTest::permissionRequests_data()

@@ -2,7 +2,8 @@
 // the window manager's close request ends it with exit code 0 (also after
 // the page's render process was killed), every start shows the same window,
 // Qt's own command-line options change nothing, and Qt WebEngine never
-// warns that the engine started without the program's OpenGL set-up.
+// warns that the engine started without the program's OpenGL set-up; the
+// engine's own log lines reach its standard error only when asked for.
 
 #include "BookSiteServer.h"
 #include "EngineWarning.h"
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTest>
 
 #include <csignal>
@@ -144,14 +146,19 @@ private Q_SLOTS:
     void closingDuringTheSlideExitsZero();
     void closingAfterTheRenderProcessWasKilledExitsZero();
     void pagesAndTheEngineSayNothingOnTheReadersOutput();
+    void engineLinesOnlyWhenAsked_data();
+    void engineLinesOnlyWhenAsked();
 
 private:
     // Starts the program with these arguments and waits for its window "Form2".
-    // engineFlags, if given, become QTWEBENGINE_CHROMIUM_FLAGS.
+    // engineFlags, if given, become QTWEBENGINE_CHROMIUM_FLAGS; loggingRules,
+    // if given, QT_LOGGING_RULES.
     void start(const QStringList &arguments, ManagedWindow *window,
-               const QByteArray &engineFlags = {});
-    // Starts the program with its own book site's host mapped onto site.
-    void startOnSite(const BookSiteServer &site, ManagedWindow *window);
+               const QByteArray &engineFlags = {}, const QString &loggingRules = {});
+    // Starts the program with its own book site's host mapped onto site,
+    // and these switches for the engine besides.
+    void startOnSite(const BookSiteServer &site, ManagedWindow *window,
+                     const QByteArray &moreEngineFlags = {}, const QString &loggingRules = {});
     // Asks the window manager to close the window; the program must end with 0.
     void closeAndExpectExitZero(const ManagedWindow &window);
 
@@ -186,12 +193,15 @@ void ProgramTest::cleanup()
 }
 
 void ProgramTest::start(const QStringList &arguments, ManagedWindow *window,
-                        const QByteArray &engineFlags)
+                        const QByteArray &engineFlags, const QString &loggingRules)
 {
     m_program = std::make_unique<QProcess>();
     // Run it as a user would: whatever the test runner set for Qt stays out.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    if (!loggingRules.isEmpty())
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
     if (!engineFlags.isEmpty())
         environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString::fromUtf8(engineFlags));
     m_program->setProcessEnvironment(environment);
@@ -214,10 +224,12 @@ void ProgramTest::start(const QStringList &arguments, ManagedWindow *window,
     QCOMPARE(window->title, QStringLiteral("Form2"));
 }
 
-void ProgramTest::startOnSite(const BookSiteServer &site, ManagedWindow *window)
+void ProgramTest::startOnSite(const BookSiteServer &site, ManagedWindow *window,
+                              const QByteArray &moreEngineFlags, const QString &loggingRules)
 {
     const QString siteHost = QUrl(QStringLiteral(VARNELIK_BOOK_SITE_ROOT_TEXT)).host();
-    start({}, window, BookSiteServer::hostResolverRules(siteHost, site.port()));
+    start({}, window, BookSiteServer::hostResolverRules(siteHost, site.port()) + ' ' + moreEngineFlags,
+          loggingRules);
 }
 
 void ProgramTest::closeAndExpectExitZero(const ManagedWindow &window)
@@ -328,6 +340,49 @@ void ProgramTest::pagesAndTheEngineSayNothingOnTheReadersOutput()
     QVERIFY2(!m_errors.contains('\x1b'), m_errors.constData());
     // Nor the engine's report of how it started.
     QVERIFY2(!m_errors.contains("qt.webenginecontext"), m_errors.constData());
+}
+
+void ProgramTest::engineLinesOnlyWhenAsked_data()
+{
+    QTest::addColumn<QByteArray>("engineFlags");
+    QTest::addColumn<QString>("loggingRules");
+    QTest::addColumn<bool>("linesShown");
+
+    QTest::newRow("a normal run") << QByteArray() << QString() << false;
+    QTest::newRow("asked for through Qt's logging rules")
+        << QByteArray() << QStringLiteral("qt.webenginecontext.info=true") << true;
+    QTest::newRow("asked for with the engine's own switch") << QByteArrayLiteral("--log-level=0") << QString()
+                                                            << true;
+}
+
+void ProgramTest::engineLinesOnlyWhenAsked()
+{
+    QFETCH(QByteArray, engineFlags);
+    QFETCH(QString, loggingRules);
+    QFETCH(bool, linesShown);
+
+    // The engine writes errors of its own when the port for its developer
+    // tools is taken: here by a loopback server of the test's, so that the
+    // engine's own never starts.
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost));
+    BookSiteServer site;
+    QVERIFY(site.start());
+    site.setChapterPages();
+    ManagedWindow window;
+    startOnSite(site, &window, "--remote-debugging-port=" + QByteArray::number(taken.serverPort()) + ' ' + engineFlags,
+                loggingRules);
+    if (QTest::currentTestFailed())
+        return;
+    settledPicture(window.id);
+    QVERIFY(clickFirstChapter(window));
+    QTRY_VERIFY_WITH_TIMEOUT(site.requests().contains(BookSiteServer::chapterPath(1)), startTimeoutMs);
+    // Chromium's lines read "[process:thread:time:ERROR:file(line)] ...".
+    if (linesShown)
+        QTRY_VERIFY_WITH_TIMEOUT(m_errors.contains(":ERROR:"), startTimeoutMs);
+    QTest::qWait(ReaderTest::quietPeriodMs);
+    closeAndExpectExitZero(window);
+    QCOMPARE(m_errors.contains(":ERROR:"), linesShown);
 }
 
 QTEST_MAIN(ProgramTest)

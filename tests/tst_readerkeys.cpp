@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTabBar>
 #include <QTest>
 #include <QWebEngineHistory>
@@ -219,11 +220,15 @@ void ReaderKeysTest::zoomKeys_data()
     QTest::addColumn<QString>("presses");
     QTest::addColumn<qreal>("expected");
 
-    // '=' Ctrl+=, '+' Ctrl++, '*' Ctrl+Shift+= (the "+" of a main keyboard),
-    // '-' Ctrl+-, '0' Ctrl+0, '^' / 'v' Ctrl+wheel up / down.
+    // '=' Ctrl+=, '+' Ctrl++, '*' Ctrl+Shift++ (the "+" of a main keyboard),
+    // '-' Ctrl+-, '0' Ctrl+0, '^' / 'v' Ctrl+wheel up / down; through the X
+    // server's own key map: 'P' Ctrl with the main keyboard's "+" (Shift+=),
+    // 'K' Ctrl with the keypad's "+".
     QTest::addRow("Ctrl+=") << QStringLiteral("=") << 1.1;
     QTest::addRow("Ctrl++") << QStringLiteral("+") << 1.1;
-    QTest::addRow("Ctrl+Shift+=") << QStringLiteral("**") << 1.25;
+    QTest::addRow("Ctrl+Shift++") << QStringLiteral("**") << 1.25;
+    QTest::addRow("Ctrl++ of the main keyboard, from X") << QStringLiteral("PP") << 1.25;
+    QTest::addRow("Ctrl++ of the keypad, from X") << QStringLiteral("K") << 1.1;
     QTest::addRow("Ctrl+-") << QStringLiteral("-") << 0.9;
     QTest::addRow("three larger") << QStringLiteral("===") << 1.5;
     QTest::addRow("five smaller") << QStringLiteral("-----") << 0.5;
@@ -249,6 +254,14 @@ void ReaderKeysTest::zoomKeys()
             QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, press == u'^' ? 120 : -120),
                               Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(target, &wheel);
+            QTRY_VERIFY(!qFuzzyCompare(view()->zoomFactor(), before));
+            continue;
+        }
+        if (press == u'P' || press == u'K') {
+            // As a keyboard sends it: X delivers the symbol with the
+            // modifiers held, and Qt consults the key map for shortcuts.
+            const QString keys = press == u'P' ? QStringLiteral("ctrl+plus") : QStringLiteral("ctrl+KP_Add");
+            QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}), 0);
             QTRY_VERIFY(!qFuzzyCompare(view()->zoomFactor(), before));
             continue;
         }

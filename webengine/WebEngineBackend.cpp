@@ -1,52 +1,13 @@
 #include "webengine/WebEngineBackend.h"
 
+#include "webengine/EngineEnvironment.h"
+#include "webengine/page/LocalNetworkGuard.h"
 #include "webengine/view/ChapterView.h"
 
 #include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
-
-namespace {
-
-// Qt WebEngine adds what this variable holds to the engine's command line
-// when the engine starts; the reader's own command line never reaches it.
-constexpr char engineFlagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
-
-// The engine's economy mode for machines short of memory: smaller caches in
-// the render process. Without it the render process grows by about a fifth
-// over a long read (a hundred chapters) before it levels off; with it, by a
-// few per cent, and the pages look and load the same.
-constexpr char lowMemorySwitch[] = "--enable-low-end-device-mode";
-
-// Puts the reader's own switches in front of any a developer has set, for
-// as long as the engine starts, then leaves the variable as it was, so that
-// programs the reader hands a link to do not inherit them.
-class EngineSwitches
-{
-public:
-    EngineSwitches()
-        : m_wasSet(qEnvironmentVariableIsSet(engineFlagsVariable))
-        , m_before(qgetenv(engineFlagsVariable))
-    {
-        qputenv(engineFlagsVariable, QByteArray(lowMemorySwitch) + ' ' + m_before);
-    }
-    ~EngineSwitches()
-    {
-        if (m_wasSet)
-            qputenv(engineFlagsVariable, m_before);
-        else
-            qunsetenv(engineFlagsVariable);
-    }
-    EngineSwitches(const EngineSwitches &) = delete;
-    EngineSwitches &operator=(const EngineSwitches &) = delete;
-
-private:
-    const bool m_wasSet;
-    const QByteArray m_before;
-};
-
-} // namespace
 
 WebEngineBackend::WebEngineBackend()
 {
@@ -59,7 +20,8 @@ WebEngineBackend::WebEngineBackend()
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // The engine reports its set-up (GL type, the switches it starts with)
     // on every start; that says nothing to a reader. Its warnings stay, and
-    // QT_LOGGING_RULES still brings the report back for a developer.
+    // QT_LOGGING_RULES still brings the report back for a developer (and
+    // with it the engine's own lines, see engineLinesWanted).
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 
@@ -69,9 +31,10 @@ void WebEngineBackend::startEngine()
         return;
     m_engineStarted = true;
     // The first use of the profile starts the engine.
-    const EngineSwitches switches;
+    const EngineEnvironment environment;
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     keepNothingOfPages(profile);
+    LocalNetworkGuard::install(profile);
 }
 
 WebView *WebEngineBackend::createView(QWidget *parent)

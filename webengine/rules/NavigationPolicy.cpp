@@ -24,14 +24,15 @@ bool isWebAddress(const QUrl &url)
     return isOneOf(url.scheme(), {"http", "https"});
 }
 
-Decision decide(const QUrl &url, bool clickedLink, const QUrl &linkUnderPointer)
+Decision decide(const QUrl &url, Source source, bool clickedLink, const QUrl &linkUnderPointer)
 {
     const QString scheme = url.scheme();
-    if (isWebAddress(url))
+    if (isWebAddress(url) || scheme == QLatin1String("javascript"))
         return Decision::Follow;
-    // Our own failure page is loaded as data; an http page cannot open one.
-    if (isOneOf(scheme, {"about", "data", "blob", "javascript"}))
-        return Decision::Follow;
+    // Our own failure page is loaded as data, the warm-up without a web
+    // site as about:blank; frames of a page use all three.
+    if (isOneOf(scheme, {"about", "data", "blob"}))
+        return source == Source::Page ? Decision::Refuse : Decision::Follow;
     if (scheme.isEmpty()
         || isOneOf(scheme, {"file", "qrc", "chrome", "chrome-error", "chrome-untrusted",
                             "devtools", "view-source", "filesystem", "ftp", "ws", "wss"})) {

@@ -7,7 +7,11 @@ class QUrl;
 // redirect decides nothing by itself:
 // - web pages (http, https) are followed by the view itself;
 // - the engine's own addresses (about:, data:, blob:, javascript:) are left
-//   to the engine, which keeps pages from misusing them;
+//   to the engine, which keeps pages from misusing them, inside a page's
+//   frames and for the reader's own documents (the failure page, the
+//   warm-up); a page never leads the whole view to one of them but
+//   javascript:, which leaves the view where it is: a document the page
+//   made there would blank the chapter with no word of why;
 // - local and engine-internal addresses (file:, qrc:, chrome:, view-source:,
 //   ...) are never shown;
 // - anything else (mailto:, tel:, custom schemes) belongs to another program.
@@ -25,9 +29,21 @@ enum class Decision {
     RefuseOtherProgram,
 };
 
+// Who leads the view to the address, and where.
+enum class Source {
+    // The reader's own load of the whole view: a chapter, the failure page,
+    // the warm-up.
+    Reader,
+    // The page leads the whole view: a link, a script, a form, a redirect,
+    // a history step.
+    Page,
+    // The page leads one of its own frames.
+    PageFrame,
+};
+
 // clickedLink: the engine reports the navigation as a clicked link.
 // linkUnderPointer: the link the page last reported under the pointer.
-Decision decide(const QUrl &url, bool clickedLink, const QUrl &linkUnderPointer);
+Decision decide(const QUrl &url, Source source, bool clickedLink, const QUrl &linkUnderPointer);
 
 bool isWebAddress(const QUrl &url);
 

@@ -1,10 +1,12 @@
 #include "webengine/view/ChapterView.h"
 
 #include "webengine/page/ChapterPage.h"
+#include "webengine/page/LocalNetworkGuard.h"
 #include "webengine/view/ChapterPrint.h"
 #include "webengine/view/DocumentFocus.h"
 #include "webengine/view/FindBar.h"
 #include "webengine/view/LoadProgressBar.h"
+#include "webengine/view/PageToolTip.h"
 #include "webengine/view/ReadableColours.h"
 #include "webengine/view/ReaderKeys.h"
 
@@ -33,6 +35,7 @@ ChapterView::ChapterView(QWidget *parent)
 
     // The reading comforts, one line each.
     new LoadProgressBar(m_page, this);
+    new PageToolTip(this);
     new FindBar(m_page, this);
     ReaderKeys::install(this);
     new ChapterPrint(this, m_pageMenu);
@@ -41,6 +44,8 @@ ChapterView::ChapterView(QWidget *parent)
 void ChapterView::openPage(const QUrl &url)
 {
     m_hasChapter = true;
+    // The reader's chapters are on the book site.
+    LocalNetworkGuard::setBookSite(m_page->profile(), url);
     m_page->loadChapter(url);
     // The reader opened a chapter to read it: the keyboard goes to the page
     // now if it shows, or as soon as its tab comes up.
@@ -119,6 +124,7 @@ void ChapterView::tellFocusInDocument()
 
 void ChapterView::warmUp(const QUrl &site)
 {
+    LocalNetworkGuard::setBookSite(m_page->profile(), site);
     m_page->warmUp(site);
 }
 
