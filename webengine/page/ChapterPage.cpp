@@ -159,6 +159,22 @@ void ChapterPage::applySettings()
     // one, a request that competes with the chapter's own on its first load.
     page->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     page->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
+    // A chapter is text and pictures. What it does not need stays off, said
+    // here rather than left to defaults that differ between Qt versions and
+    // graphics set-ups: WebGL and the accelerated canvas hand page data to
+    // the graphics driver (today they are off only because the engine draws
+    // in software); plugins and the PDF viewer are code a chapter never runs.
+    page->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+    page->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, false);
+    page->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    page->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    // WebRTC may offer the page only the interface that reaches the public
+    // network, never the reader's local addresses.
+    page->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    // Local documents (none is ever shown) may reach neither the network
+    // nor the reader's files.
+    page->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    page->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
 }
 
 void ChapterPage::refuseRequestsFromPages()

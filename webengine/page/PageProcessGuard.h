@@ -17,8 +17,8 @@ class QWebEnginePage;
 //   own script world every second; no answer to any of them for
 //   answerTimeout ends it. (A question may be lost when a document is
 //   replaced; the next one is not.)
-// - Memory: the process's memory is read twice a second; above the
-//   ceiling, it is ended.
+// - Memory: the process's memory is read as often as its ceiling needs
+//   (MemoryCeiling); above the ceiling, it is ended.
 class PageProcessGuard : public QObject
 {
     Q_OBJECT
@@ -36,8 +36,7 @@ public:
 
     explicit PageProcessGuard(QWebEnginePage *page);
 
-    // A quarter of the machine's physical memory; 0 (no ceiling) where the
-    // system does not say how much it has.
+    // 2 GiB, or a quarter of the machine's physical memory where less.
     static qint64 defaultMemoryCeiling();
 
     // Asks the page `probe` (a script whose value must not be null) until
@@ -50,7 +49,7 @@ public:
     int answerTimeout() const { return m_answerTimeout; }
     void setAnswerTimeout(int milliseconds) { m_answerTimeout = milliseconds; }
     qint64 memoryCeiling() const { return m_memoryCeiling; }
-    void setMemoryCeiling(qint64 bytes) { m_memoryCeiling = bytes; }
+    void setMemoryCeiling(qint64 bytes);
 
 Q_SIGNALS:
     void answered(const QVariant &value);

@@ -103,6 +103,9 @@ QString statusReason(int status)
 
 QString reason(ErrorDomain domain, int code, const QString &)
 {
+    // ERR_BLOCKED_BY_CLIENT: the reader itself refused the request.
+    if (code == -20 && domain != ErrorDomain::HttpStatusCode)
+        return tr("читалка не открывает адреса этого компьютера и его локальной сети");
     switch (domain) {
     case ErrorDomain::HttpStatusCode:
         return statusReason(code);
