@@ -2,7 +2,9 @@
 # no path and no trailing slash. Every chapter address is this root followed
 # by the chapter's page path, so a bad value is refused here, at configure
 # time, rather than showing up as eleven broken pages.
-set(VARNELIK_BOOK_SITE_ROOT "http://varnelik.example.org"
+# The default is a placeholder host, for builds that never reach the real site.
+set(_varnelik_placeholder_root "http://varnelik.example.org")
+set(VARNELIK_BOOK_SITE_ROOT "${_varnelik_placeholder_root}"
     CACHE STRING "Root address of the book site (http://host[:port], no trailing slash)")
 
 set(_varnelik_host_label "[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?")
@@ -18,4 +20,14 @@ if(VARNELIK_BOOK_SITE_ROOT MATCHES ":([0-9]+)$")
     if(CMAKE_MATCH_1 LESS 1 OR CMAKE_MATCH_1 GREATER 65535)
         message(FATAL_ERROR "VARNELIK_BOOK_SITE_ROOT has port ${CMAKE_MATCH_1}, outside 1..65535")
     endif()
+endif()
+
+# Said at every configure, so that a package is not built for the wrong site
+# unnoticed.
+message(STATUS "Book site root: ${VARNELIK_BOOK_SITE_ROOT}")
+if(VARNELIK_BOOK_SITE_ROOT STREQUAL _varnelik_placeholder_root)
+    message(WARNING
+        "VARNELIK_BOOK_SITE_ROOT is the placeholder ${_varnelik_placeholder_root}: a reader built so "
+        "opens no chapter of the book. A package for readers sets the real site, for example\n"
+        "  cmake --preset release -DVARNELIK_BOOK_SITE_ROOT=http://book.example.net")
 endif()

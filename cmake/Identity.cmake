@@ -10,6 +10,10 @@ set(VARNELIK_APP_ID "org.varnelik.Varnelik")
 set(VARNELIK_PRODUCT_NAME "Varnelik")
 # The name of the package (Debian, and the Windows ZIP).
 set(VARNELIK_PACKAGE_NAME "varnelik")
+# Who makes it and where it lives, for the AppStream metainfo and the packages.
+set(VARNELIK_DEVELOPER_ID "org.varnelik")
+set(VARNELIK_DEVELOPER_NAME "The Varnelik developers")
+set(VARNELIK_HOMEPAGE_URL "https://varnelik.org")
 # Date of the release named by project(VERSION), for the AppStream metainfo.
 set(VARNELIK_RELEASE_DATE "2026-12-18")
 
@@ -49,6 +53,8 @@ file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/generated/identity.json CONTENT "{
     \"product_name\": \"${VARNELIK_PRODUCT_NAME}\",
     \"version\": \"${PROJECT_VERSION}\",
     \"package_name\": \"${VARNELIK_PACKAGE_NAME}\",
+    \"developer_id\": \"${VARNELIK_DEVELOPER_ID}\",
+    \"homepage_url\": \"${VARNELIK_HOMEPAGE_URL}\",
     \"icon_sizes\": [${_varnelik_icon_sizes_json}],
     \"program_file_name\": \"$<TARGET_FILE_NAME:Varnelik>\",
     \"module_file_name\": \"$<TARGET_FILE_NAME:varnelik_webengine>\",

@@ -7,8 +7,9 @@
 
 set(CPACK_PACKAGE_NAME ${VARNELIK_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The Varnelik developers")
-set(CPACK_PACKAGE_CONTACT "The Varnelik developers <developers@varnelik.org>")
+set(CPACK_PACKAGE_VENDOR "${VARNELIK_DEVELOPER_NAME}")
+set(CPACK_PACKAGE_CONTACT "${VARNELIK_DEVELOPER_NAME} <developers@varnelik.org>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${VARNELIK_HOMEPAGE_URL}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reader for an eleven-chapter programming tutorial")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Varnelik is a small desktop reader for a Russian-language programming\n"
@@ -83,7 +84,9 @@ elseif(UNIX AND NOT APPLE)
     # The libraries the program and its web engine module link, found by dpkg-shlibdeps.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     # Qt's own texts (dialogs, the page menu) in Russian; the reader falls back
-    # to English ones without them.
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+    # to English ones without them. Qt's Wayland platform plugin: without it
+    # the reader runs through Xwayland in a Wayland session (Debian's GNOME),
+    # and Qt says so at every start.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
     include(CPack)
 endif()

@@ -14,7 +14,8 @@
 # The root is at $VARNELIK_DEBIAN13_ROOT (default /var/tmp/varnelik-debian13),
 # outside the checkout, and stays there for the next run. The packages come
 # from $VARNELIK_DEBIAN13_MIRROR, by default the Debian mirror that the
-# machine's own apt sources name. Needs root: debootstrap, chroot and mounts.
+# machine's own apt sources name. Needs root (debootstrap, chroot and mounts):
+# run as another user, it runs itself again through sudo.
 # Extra package groups for `prepare`: VARNELIK_DEBIAN13_GROUPS (default "test").
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -29,8 +30,14 @@ fail() {
     exit 1
 }
 
+# debootstrap, chroot and the mounts need root: through sudo when not root.
 need_root() {
-    [[ $(id -u) -eq 0 ]] || fail "must run as root (debootstrap, chroot and mounts); try: sudo $0 $*"
+    [[ $(id -u) -eq 0 ]] && return
+    if command -v sudo >/dev/null; then
+        exec sudo --preserve-env=VARNELIK_DEBIAN13_ROOT,VARNELIK_DEBIAN13_MIRROR,VARNELIK_DEBIAN13_GROUPS,DISPLAY \
+            "$0" "$@"
+    fi
+    fail "must run as root (debootstrap, chroot and mounts), and sudo is not there"
 }
 
 # The Debian mirror of the machine's own apt sources (deb822 or one-line form).
@@ -61,7 +68,7 @@ in_root() {
     shift
     local unshare_args=(--mount --propagation private)
     [[ "$own_network" == yes ]] && unshare_args+=(--net)
-    mkdir -p "$project_dir/build-debian13" "$project_dir/build" "$root$project_dir"
+    mkdir -p "$project_dir/build-debian13" "$project_dir/build"
     unshare "${unshare_args[@]}" bash -c '
         set -e
         root=$1 project=$2 own_network=$3
@@ -74,6 +81,8 @@ in_root() {
         mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
         mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
         mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+        # After /tmp: a checkout may live there.
+        mkdir -p "$root$project"
         mount --bind "$project" "$root$project"
         mount --bind "$project/build-debian13" "$root$project/build"
         cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
@@ -95,16 +104,18 @@ make_root() {
         fail "debootstrap could not make a $suite root from $mirror (log: $partial.log)"
     fi
     rm -f "$partial.log"
-    rm -rf --one-file-system "$root"
+    rmdir "$root" 2>/dev/null || true
     mv "$partial" "$root"
 }
 
 prepare() {
-    need_root prepare
+    need_root prepare "$@"
     if [[ -f "$root/$ready_mark" ]]; then
         step "reusing the root in $root"
     elif [[ -x "$root/usr/bin/apt-get" && -f "$root/etc/debian_version" ]]; then
         step "completing the root in $root"
+    elif [[ -e "$root" ]] && ! rmdir "$root" 2>/dev/null; then
+        fail "$root is there but holds no Debian root; remove it, or set VARNELIK_DEBIAN13_ROOT elsewhere"
     else
         make_root
     fi
@@ -122,7 +133,7 @@ prepare() {
 }
 
 run() {
-    need_root run
+    need_root run "$@"
     [[ -f "$root/$ready_mark" ]] || fail "no ready root in $root; run: $0 prepare"
     local own_network=no
     while (($#)); do

@@ -1,8 +1,10 @@
-// What a chapter page can reach, as rules that need neither a window nor the
-// engine: which requests go to the reader's own machine or network and are
-// refused, and what of a mailto: link is handed to the mail program.
+// What a chapter page can reach and take, as rules that need neither a
+// window nor the engine: which requests go to the reader's own machine or
+// network and are refused, what of a mailto: link is handed to the mail
+// program, and how much memory its process may take.
 
 #include "webengine/rules/MailtoLink.h"
+#include "webengine/rules/MemoryCeiling.h"
 #include "webengine/rules/RequestPolicy.h"
 
 #include <QTest>
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void request();
     void mailto_data();
     void mailto();
+    void memoryCeiling_data();
+    void memoryCeiling();
 };
 
 void ReachRulesTest::hostKind_data()
@@ -205,6 +209,40 @@ void ReachRulesTest::mailto()
     QFETCH(QString, link);
     QFETCH(QString, handed);
     QCOMPARE(MailtoLink::handedOver(QUrl(link)).toString(QUrl::FullyEncoded), handed);
+}
+
+void ReachRulesTest::memoryCeiling_data()
+{
+    QTest::addColumn<qint64>("physical");
+    QTest::addColumn<qint64>("ceiling");
+
+    constexpr qint64 mebibyte = qint64(1) << 20;
+    constexpr qint64 gibibyte = qint64(1) << 30;
+    QTest::addRow("the system does not say") << qint64(0) << 2 * gibibyte;
+    QTest::addRow("1 GiB") << gibibyte << 256 * mebibyte;
+    QTest::addRow("2 GiB") << 2 * gibibyte << 512 * mebibyte;
+    QTest::addRow("6 GiB") << 6 * gibibyte << 1536 * mebibyte;
+    QTest::addRow("8 GiB") << 8 * gibibyte << 2 * gibibyte;
+    QTest::addRow("24 GiB") << 24 * gibibyte << 2 * gibibyte;
+    QTest::addRow("1 TiB") << 1024 * gibibyte << 2 * gibibyte;
+    // As the tests set it.
+    QTest::addRow("a small ceiling of its own") << qint64(-1) << 400 * mebibyte;
+}
+
+void ReachRulesTest::memoryCeiling()
+{
+    QFETCH(qint64, physical);
+    QFETCH(qint64, ceiling);
+    if (physical >= 0)
+        QCOMPARE(MemoryCeiling::forMachine(physical), ceiling);
+    // A page growing at the fastest rate passes the ceiling just after a
+    // check: by the next one it has not reached twice the ceiling, with
+    // room left to end it, and the checks are never closer than the floor.
+    const int interval = MemoryCeiling::checkIntervalMs(ceiling);
+    const qint64 grownMeanwhile = MemoryCeiling::fastestGrowthBytesPerSecond * interval / 1000;
+    QVERIFY2(grownMeanwhile <= ceiling / 2, qPrintable(QString::number(interval)));
+    QVERIFY(interval >= MemoryCeiling::shortestCheckIntervalMs);
+    QVERIFY(interval <= MemoryCeiling::longestCheckIntervalMs);
 }
 
 QTEST_GUILESS_MAIN(ReachRulesTest)

@@ -1,71 +1,13 @@
 #include "webengine/WebEngineBackend.h"
 
+#include "webengine/EngineEnvironment.h"
+#include "webengine/page/LocalNetworkGuard.h"
 #include "webengine/view/ChapterView.h"
 
 #include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
-
-namespace {
-
-// Qt WebEngine adds what this variable holds to the engine's command line
-// when the engine starts; the reader's own command line never reaches it.
-constexpr char engineFlagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
-
-// The engine's economy mode for machines short of memory: smaller caches in
-// the render process. Without it the render process grows by about a fifth
-// over a long read (a hundred chapters) before it levels off; with it, by a
-// few per cent, and the pages look and load the same.
-constexpr char lowMemorySwitch[] = "--enable-low-end-device-mode";
-
-// Chromium writes its own errors to standard error however its logging is
-// set up (a page moving to another site, a message from a page's process
-// that came too late): at this level it writes only what ends the engine.
-// The level reaches the engine's other processes with their switches.
-constexpr char quietLogSwitch[] = "--log-level=3";
-
-// The Qt logging rule that brings back the engine's start-up report
-// (QT_LOGGING_RULES="qt.webenginecontext.info=true") brings back its own
-// lines too. A --log-level in QTWEBENGINE_CHROMIUM_FLAGS comes after the
-// reader's switches, and the engine takes the last one given.
-bool engineLinesWanted()
-{
-    const QLoggingCategory engineContext("qt.webenginecontext");
-    return engineContext.isInfoEnabled();
-}
-
-// Puts the reader's own switches in front of any a developer has set, for
-// as long as the engine starts, then leaves the variable as it was, so that
-// programs the reader hands a link to do not inherit them.
-class EngineSwitches
-{
-public:
-    EngineSwitches()
-        : m_wasSet(qEnvironmentVariableIsSet(engineFlagsVariable))
-        , m_before(qgetenv(engineFlagsVariable))
-    {
-        QByteArray switches = lowMemorySwitch;
-        if (!engineLinesWanted())
-            switches += QByteArray(" ") + quietLogSwitch;
-        qputenv(engineFlagsVariable, switches + ' ' + m_before);
-    }
-    ~EngineSwitches()
-    {
-        if (m_wasSet)
-            qputenv(engineFlagsVariable, m_before);
-        else
-            qunsetenv(engineFlagsVariable);
-    }
-    EngineSwitches(const EngineSwitches &) = delete;
-    EngineSwitches &operator=(const EngineSwitches &) = delete;
-
-private:
-    const bool m_wasSet;
-    const QByteArray m_before;
-};
-
-} // namespace
 
 WebEngineBackend::WebEngineBackend()
 {
@@ -89,9 +31,10 @@ void WebEngineBackend::startEngine()
         return;
     m_engineStarted = true;
     // The first use of the profile starts the engine.
-    const EngineSwitches switches;
+    const EngineEnvironment environment;
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     keepNothingOfPages(profile);
+    LocalNetworkGuard::install(profile);
 }
 
 WebView *WebEngineBackend::createView(QWidget *parent)

@@ -21,6 +21,8 @@ APP_ID = None
 PRODUCT_NAME = None
 VERSION = None
 PACKAGE_NAME = None
+DEVELOPER_ID = None
+HOMEPAGE_URL = None
 THEME_ICON_SIZES = ()
 build_facts = {}
 
@@ -30,11 +32,18 @@ staging_dir = None
 windows_layout_dir = None
 
 
-def main():
+# The exit code CTest takes for "skipped" (SKIP_RETURN_CODE of these tests).
+SKIP_EXIT_CODE = 77
+
+
+def main(skip_reason=None):
     """Takes the project's directories off the command line, reads what the
-    build says about the program, then runs unittest."""
+    build says about the program, then runs unittest. skip_reason, if given,
+    is asked first: when it returns a reason, the test says it and exits
+    with SKIP_EXIT_CODE, so that CTest reports it skipped, not passed."""
     global source_dir, build_dir, staging_dir, windows_layout_dir
-    global APP_ID, PRODUCT_NAME, VERSION, PACKAGE_NAME, THEME_ICON_SIZES, build_facts
+    global APP_ID, PRODUCT_NAME, VERSION, PACKAGE_NAME, DEVELOPER_ID, HOMEPAGE_URL, THEME_ICON_SIZES
+    global build_facts
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--build-dir", required=True)
@@ -51,7 +60,13 @@ def main():
     PRODUCT_NAME = build_facts["product_name"]
     VERSION = build_facts["version"]
     PACKAGE_NAME = build_facts["package_name"]
+    DEVELOPER_ID = build_facts["developer_id"]
+    HOMEPAGE_URL = build_facts["homepage_url"]
     THEME_ICON_SIZES = tuple(build_facts["icon_sizes"])
+    reason = skip_reason() if skip_reason else None
+    if reason:
+        print(f"SKIPPED: {reason}", flush=True)
+        sys.exit(SKIP_EXIT_CODE)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -54,14 +54,41 @@ class DebianPackageTest(unittest.TestCase):
         description = self.field("Description").splitlines()
         self.assertGreater(len(description), 1, "a summary line and a longer description")
 
+    def depends(self):
+        return {item.strip() for item in self.field("Depends").split(",")}
+
+    def shlibdeps(self):
+        """What dpkg-shlibdeps gives, on this system, for the program and its
+        module as the package ships them."""
+        binaries = (f"{support.build_facts['install_bindir']}/{support.build_facts['program_file_name']}",
+                    f"{support.build_facts['module_install_dir']}/{support.build_facts['module_file_name']}")
+        with tempfile.TemporaryDirectory() as work:
+            support.run_checked(["dpkg-deb", "--extract", self.package, work])
+            # dpkg-shlibdeps reads the source package's control file.
+            os.mkdir(os.path.join(work, "debian"))
+            with open(os.path.join(work, "debian", "control"), "w", encoding="utf-8") as stream:
+                stream.write("Source: probe\n\nPackage: probe\nArchitecture: any\n")
+            result = support.run_checked(
+                ["dpkg-shlibdeps", "-O", *(f"-e{os.path.join('usr', name)}" for name in binaries)], cwd=work)
+        line = next(line for line in result.stdout.splitlines() if line.startswith("shlibs:Depends="))
+        return {item.strip() for item in line[len("shlibs:Depends="):].split(",")}
+
     def test_depends_on_the_linked_libraries(self):
+        # By the names and versions this system gives them (Debian 13 names
+        # Qt's libraries with a t64 suffix, Debian 12 does not).
+        self.assertEqual(self.depends(), self.shlibdeps())
         # The program links Qt Widgets; its module links Qt WebEngine.
-        depends = {re.split(r"[\s(]", item.strip())[0] for item in self.field("Depends").split(",")}
-        for package in ("libc6", "libstdc++6", "libqt6core6", "libqt6widgets6",
-                        "libqt6webenginewidgets6"):
-            with self.subTest(package=package):
-                self.assertIn(package, depends)
-        self.assertIn("qt6-translations-l10n", self.field("Recommends"))
+        names = {re.split(r"[\s(]", item)[0] for item in self.depends()}
+        for library in ("libQt6Core.so.6", "libQt6Widgets.so.6", "libQt6WebEngineWidgets.so.6"):
+            with self.subTest(library=library):
+                owner = support.run_checked(["dpkg-query", "--search", f"*/{library}"]).stdout
+                packages = {line.split(":")[0] for line in owner.splitlines()}
+                self.assertTrue(packages & names, f"{library} comes from {packages}, not in {names}")
+
+    def test_recommends_translations_and_wayland(self):
+        recommends = {item.strip() for item in self.field("Recommends").split(",")}
+        self.assertEqual(recommends, {"qt6-translations-l10n", "qt6-wayland"})
+        self.assertEqual(self.field("Homepage"), support.HOMEPAGE_URL)
 
     def test_lintian_finds_no_error(self):
         lintian = support.require_tool("lintian")
@@ -85,9 +112,6 @@ class DebianPackageTest(unittest.TestCase):
                     self.assertNotIn(".debug_info", sections.stdout)
 
 
-if __name__ == "__main__":
-    support.main()
-
     def test_no_maintainer_scripts(self):
         # The module is no shared library for ldconfig to know of: nothing is
         # to be run when the package is installed or removed.
@@ -95,3 +119,7 @@ if __name__ == "__main__":
             support.run_checked(["dpkg-deb", "--control", self.package, control])
             scripts = {"preinst", "postinst", "prerm", "postrm"} & set(os.listdir(control))
         self.assertEqual(scripts, set())
+
+
+if __name__ == "__main__":
+    support.main()

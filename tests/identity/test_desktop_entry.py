@@ -85,6 +85,14 @@ class MetainfoTest(unittest.TestCase):
                 self.assertRegex(texts["ru"], "[а-яА-Я]")
         self.assertEqual(self.localised("name")["en"], support.PRODUCT_NAME)
 
+    def test_names_its_developer_and_homepage(self):
+        # AppStream 1.0 asks for both; a software centre shows them.
+        developer = self.root.find("developer")
+        self.assertIsNotNone(developer)
+        self.assertEqual(developer.get("id"), support.DEVELOPER_ID)
+        self.assertTrue(developer.findtext("name", "").strip())
+        self.assertEqual(self.root.findtext("url[@type='homepage']"), support.HOMEPAGE_URL)
+
     def test_release_is_the_project_version(self):
         self.assertEqual([release.get("version") for release in self.root.findall("releases/release")],
                          [support.VERSION])

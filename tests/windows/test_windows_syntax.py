@@ -3,7 +3,9 @@ output, compiles for Windows: Debian's MinGW-w64 compiler, syntax only, with
 the project's own flags (warnings are errors in the ci preset), Qt's headers
 with the win32-g++ mkspec and the definitions a Windows Qt gives its users.
 So code that holds only on Linux shows here, not on the first Windows build.
-The commands are the build's own, from compile_commands.json."""
+The commands are the build's own, from compile_commands.json.
+Skipped where Qt's headers lack the Windows-only ones that Qt's own headers
+include for Windows (Debian 13's Qt 6.8 ships none): Debian 12's Qt 6.4 runs it."""
 
 import concurrent.futures
 import glob
@@ -23,6 +25,25 @@ WINDOWS_QT_DEFINES = ["-DUNICODE", "-D_UNICODE", "-DWIN32", "-DWIN64",
                       "-D_ENABLE_EXTENDED_ALIGNED_STORAGE", "-DMINGW_HAS_SECURE_API=1"]
 PROGRAM_SOURCE_DIRS = ("", "controls", "enginemodule", "webengine", "webengine/rules",
                        "webengine/page", "webengine/view")
+
+
+# A Windows-only header of Qt GUI, which qwindowdefs.h includes when Q_OS_WIN is set.
+WINDOWS_ONLY_QT_HEADER = "qwindowdefs_win.h"
+
+
+def missing_windows_headers():
+    """Why the check cannot run with this Qt, or None when it can."""
+    with open(os.path.join(support.build_dir, "compile_commands.json"), encoding="utf-8") as stream:
+        commands = [entry["command"] for entry in json.load(stream)]
+    folders = {argument for command in commands for argument in shlex.split(command)
+               if argument.endswith("/QtGui") and os.path.isdir(argument)}
+    if not folders:
+        return None  # the compile commands say it, then
+    if any(os.path.exists(os.path.join(folder, WINDOWS_ONLY_QT_HEADER)) for folder in folders):
+        return None
+    return (f"Qt's headers in {', '.join(sorted(folders))} have no {WINDOWS_ONLY_QT_HEADER}, which "
+            "Qt includes for Windows, so no source can be compiled as Windows code against them "
+            "(Debian 13's Qt 6.8 ships none; Debian 12's Qt 6.4 runs this check)")
 
 
 def windows_command(command, compiler):
@@ -89,4 +110,4 @@ class WindowsSyntaxTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    support.main()
+    support.main(skip_reason=missing_windows_headers)

@@ -168,6 +168,22 @@ void ChapterPage::applySettings()
     // one, a request that competes with the chapter's own on its first load.
     page->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     page->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
+    // A chapter is text and pictures. What it does not need stays off, said
+    // here rather than left to defaults that differ between Qt versions and
+    // graphics set-ups: WebGL and the accelerated canvas hand page data to
+    // the graphics driver (today they are off only because the engine draws
+    // in software); plugins and the PDF viewer are code a chapter never runs.
+    page->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+    page->setAttribute(QWebEngineSettings::Accelerated2dCanvasEnabled, false);
+    page->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    page->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    // WebRTC may offer the page only the interface that reaches the public
+    // network, never the reader's local addresses.
+    page->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    // Local documents (none is ever shown) may reach neither the network
+    // nor the reader's files.
+    page->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    page->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
 }
 
 void ChapterPage::refuseRequestsFromPages()
@@ -197,8 +213,9 @@ void ChapterPage::loadChapter(const QUrl &url)
         return;
     }
     // The chapter replaces any failure page still to come.
-    m_failurePageLoading = false;
+    m_failurePageLoad = FailurePageLoad::None;
     m_nextFailure = {};
+    m_failureAskedAgain = false;
     // The chapter waits on the page shown now to let go: it is no longer
     // wanted, and must answer at once.
     m_loading = true;
@@ -375,11 +392,12 @@ void ChapterPage::showFailure(const QUrl &url, const QString &reason)
     m_newLoadAsked = true;
     // A failure page given while another is still on its way would leave
     // the view at its data: address: it follows once that one is shown.
-    if (m_failurePageLoading) {
+    if (m_failurePageLoad != FailurePageLoad::None) {
         m_nextFailure = {url, reason};
         return;
     }
-    m_failurePageLoading = true;
+    m_failurePageLoad = FailurePageLoad::Asked;
+    m_failureShown = {url, reason};
     setHtml(FailurePage::html(url, reason, m_failureColours), url);
 }
 
@@ -389,6 +407,8 @@ void ChapterPage::onLoadStarted(const QWebEngineLoadingInfo &info)
     const bool counted = m_navigationCounted;
     m_navigationCounted = false;
     m_newLoadAsked = false;
+    if (ours && m_failurePageLoad == FailurePageLoad::Asked)
+        m_failurePageLoad = FailurePageLoad::Loading;
     m_loadIsChapter = m_chapterLoadNext;
     m_chapterLoadNext = false;
     m_loadIsWarmUp = m_warmUpLoadNext;
@@ -475,13 +495,26 @@ void ChapterPage::onLoadingChanged(const QWebEngineLoadingInfo &info)
         onLoadStarted(info);
         return;
     }
-    if (m_failurePageLoading) {
-        m_failurePageLoading = false;
+    // Only the end of our failure page's own load ends it: the load it
+    // replaced may end after it was asked for.
+    const bool failurePageEnded = m_failurePageLoad == FailurePageLoad::Loading;
+    if (failurePageEnded) {
+        m_failurePageLoad = FailurePageLoad::None;
         if (m_nextFailure.first.isValid() || !m_nextFailure.second.isEmpty()) {
             const auto [url, reason] = std::exchange(m_nextFailure, {});
             showFailure(url, reason);
             return;
         }
+        // The engine cut our own page short (a load of the page's that was
+        // stopped for it can do that): the same failure once more, never a
+        // failure page about the failure page.
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && !m_failureAskedAgain) {
+            m_failureAskedAgain = true;
+            const auto [url, reason] = m_failureShown;
+            showFailure(url, reason);
+            return;
+        }
+        m_failureAskedAgain = false;
     }
     // The end of a load that a newer one asked for has replaced says nothing.
     if (m_newLoadAsked)
@@ -496,7 +529,8 @@ void ChapterPage::onLoadingChanged(const QWebEngineLoadingInfo &info)
         return;
     }
     if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
-        onLoadFailed(info);
+        if (!failurePageEnded)
+            onLoadFailed(info);
         return;
     }
     if (!info.isErrorPage())
@@ -694,7 +728,7 @@ void ChapterPage::onRenderProcessTerminated(RenderProcessTerminationStatus, int)
     m_stallTimer.stop();
     m_guard->stopWatching();
     // A failure page on its way went with the process.
-    m_failurePageLoading = false;
+    m_failurePageLoad = FailurePageLoad::None;
     const QUrl address = m_chapterUrl;
     const QUrl loadAgain = m_loadAfterProcessEnd;
     const QString reason = m_processEndReason.isEmpty()

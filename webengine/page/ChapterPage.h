@@ -112,9 +112,14 @@ private:
     quint64 m_loadGeneration = 0;
     QUrl m_loadingUrl;
     bool m_loading = false;
-    // Our failure page is on its way, and the one to show after it.
-    bool m_failurePageLoading = false;
+    // Our failure page: asked for (the load it replaces may still end
+    // first), loading, or neither; the one to show after it; the one shown
+    // last, asked for again once when the engine cuts its own load short.
+    enum class FailurePageLoad { None, Asked, Loading };
+    FailurePageLoad m_failurePageLoad = FailurePageLoad::None;
     QPair<QUrl, QString> m_nextFailure;
+    QPair<QUrl, QString> m_failureShown;
+    bool m_failureAskedAgain = false;
     // Counts the marks put on documents about to be replaced, and the one
     // for the load in progress.
     quint64 m_documentMark = 0;

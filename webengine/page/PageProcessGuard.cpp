@@ -2,6 +2,7 @@
 
 #include "webengine/page/RenderProcess.h"
 #include "webengine/page/SystemMemory.h"
+#include "webengine/rules/MemoryCeiling.h"
 
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr int questionIntervalMs = 1000;
-constexpr int memoryCheckIntervalMs = 500;
 
 } // namespace
 
@@ -21,7 +21,7 @@ PageProcessGuard::PageProcessGuard(QWebEnginePage *page)
 {
     m_questions.setInterval(questionIntervalMs);
     connect(&m_questions, &QTimer::timeout, this, &PageProcessGuard::ask);
-    m_memoryCheck.setInterval(memoryCheckIntervalMs);
+    m_memoryCheck.setInterval(MemoryCeiling::checkIntervalMs(m_memoryCeiling));
     connect(&m_memoryCheck, &QTimer::timeout, this, &PageProcessGuard::checkMemory);
     m_memoryCheck.start();
     // A new process has not been asked anything yet.
@@ -33,7 +33,13 @@ PageProcessGuard::PageProcessGuard(QWebEnginePage *page)
 
 qint64 PageProcessGuard::defaultMemoryCeiling()
 {
-    return SystemMemory::physicalBytes() / 4;
+    return MemoryCeiling::forMachine(SystemMemory::physicalBytes());
+}
+
+void PageProcessGuard::setMemoryCeiling(qint64 bytes)
+{
+    m_memoryCeiling = bytes;
+    m_memoryCheck.setInterval(MemoryCeiling::checkIntervalMs(bytes));
 }
 
 void PageProcessGuard::watch(const QString &probe, Patience patience)

@@ -19,8 +19,8 @@ class QWebEnginePage;
 //   replaced; the next one is not.) A page the reader has left, which
 //   holds up the chapter asked for, has only leavingTimeoutMs, and is
 //   asked four times as often.
-// - Memory: the process's memory is read twice a second; above the
-//   ceiling, it is ended.
+// - Memory: the process's memory is read as often as its ceiling needs
+//   (MemoryCeiling); above the ceiling, it is ended.
 class PageProcessGuard : public QObject
 {
     Q_OBJECT
@@ -54,8 +54,7 @@ public:
 
     explicit PageProcessGuard(QWebEnginePage *page);
 
-    // A quarter of the machine's physical memory; 0 (no ceiling) where the
-    // system does not say how much it has.
+    // 2 GiB, or a quarter of the machine's physical memory where less.
     static qint64 defaultMemoryCeiling();
 
     // Asks the page `probe` (a script whose value must not be null) until
@@ -70,7 +69,7 @@ public:
     int answerTimeout() const { return m_answerTimeout; }
     void setAnswerTimeout(int milliseconds) { m_answerTimeout = milliseconds; }
     qint64 memoryCeiling() const { return m_memoryCeiling; }
-    void setMemoryCeiling(qint64 bytes) { m_memoryCeiling = bytes; }
+    void setMemoryCeiling(qint64 bytes);
 
 Q_SIGNALS:
     void answered(const QVariant &value);

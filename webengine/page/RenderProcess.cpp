@@ -9,7 +9,10 @@
 #endif
 
 #if defined(Q_OS_LINUX)
+#include <QByteArray>
 #include <QFile>
+#include <QList>
+#include <unistd.h>
 #endif
 
 namespace RenderProcess {
@@ -28,19 +31,20 @@ qint64 memoryBytes(qint64 pid)
     CloseHandle(process);
     return read ? static_cast<qint64>(counters.WorkingSetSize) : -1;
 #elif defined(Q_OS_LINUX)
-    // "VmRSS:    123456 kB" in the process's status.
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
+    // "size resident shared ..." in pages: the resident set, the same as
+    // VmRSS in the process's status, which is longer for the kernel to write.
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return -1;
-    const QByteArray text = status.readAll();
-    const qsizetype start = text.indexOf("\nVmRSS:");
-    if (start < 0)
+    char text[128];
+    const qint64 length = statm.read(text, sizeof text);
+    if (length <= 0)
         return -1;
-    const qsizetype end = text.indexOf('\n', start + 1);
-    const QByteArray value = text.mid(start + 7, end - start - 7).trimmed();
+    const QList<QByteArray> fields = QByteArray(text, length).split(' ');
     bool ok = false;
-    const qint64 kilobytes = value.left(value.indexOf(' ')).toLongLong(&ok);
-    return ok ? kilobytes * 1024 : -1;
+    const qint64 pages = fields.value(1).toLongLong(&ok);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return ok && pageSize > 0 ? pages * pageSize : -1;
 #else
     return -1;
 #endif

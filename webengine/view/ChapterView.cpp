@@ -1,6 +1,7 @@
 #include "webengine/view/ChapterView.h"
 
 #include "webengine/page/ChapterPage.h"
+#include "webengine/page/LocalNetworkGuard.h"
 #include "webengine/view/ChapterPrint.h"
 #include "webengine/view/DocumentFocus.h"
 #include "webengine/view/FindBar.h"
@@ -43,6 +44,8 @@ ChapterView::ChapterView(QWidget *parent)
 void ChapterView::openPage(const QUrl &url)
 {
     m_hasChapter = true;
+    // The reader's chapters are on the book site.
+    LocalNetworkGuard::setBookSite(m_page->profile(), url);
     m_page->loadChapter(url);
     // The reader opened a chapter to read it: the keyboard goes to the page
     // now if it shows, or as soon as its tab comes up.
@@ -121,6 +124,7 @@ void ChapterView::tellFocusInDocument()
 
 void ChapterView::warmUp(const QUrl &site)
 {
+    LocalNetworkGuard::setBookSite(m_page->profile(), site);
     m_page->warmUp(site);
 }
 
