@@ -291,7 +291,7 @@ void PageRulesTest::failureReasons()
     QFETCH(FailurePage::ErrorDomain, domain);
     QFETCH(int, code);
     QFETCH(QString, contains);
-    const QString reason = FailurePage::reason(domain, code, QStringLiteral("net::ERR_SOMETHING"));
+    const QString reason = FailurePage::reason(domain, code);
     QVERIFY2(reason.contains(contains), qPrintable(reason));
     // The engine's own names are not for the reader.
     QVERIFY2(!reason.contains(QLatin1String("ERR_")), qPrintable(reason));

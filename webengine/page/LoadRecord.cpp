@@ -53,12 +53,12 @@ bool LoadRecord::cameBack() const
 QString LoadRecord::failureReason(const QWebEngineLoadingInfo &info) const
 {
     if (loginStatus)
-        return FailurePage::reason(FailurePage::ErrorDomain::HttpStatusCode, *loginStatus, {});
+        return FailurePage::reason(FailurePage::ErrorDomain::HttpStatusCode, *loginStatus);
     if (cameBack() && info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain
         && info.errorCode() == tooManyRedirectsErrorCode) {
         return FailurePage::redirectLoopReason();
     }
-    return FailurePage::reason(errorDomain(info), info.errorCode(), info.errorString());
+    return FailurePage::reason(errorDomain(info), info.errorCode());
 }
 
 QString LoadRecord::noPageReason(PageScripts::EndCheck found, const QUrl &endedAt) const

@@ -101,7 +101,7 @@ QString statusReason(int status)
 
 } // namespace
 
-QString reason(ErrorDomain domain, int code, const QString &)
+QString reason(ErrorDomain domain, int code)
 {
     // ERR_BLOCKED_BY_CLIENT: the reader itself refused the request.
     if (code == -20 && domain != ErrorDomain::HttpStatusCode)
