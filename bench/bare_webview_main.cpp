@@ -1,7 +1,8 @@
 // bench_bare_webview --root URL: the floor for pages, a bare QWebEngineView
 // of the reader's page size, loading the same chapters. The first load
 // starts the engine (cold); the others are loads of a warm view. Then the
-// memory of its process tree after the eleven pages and its idle CPU.
+// memory of its process tree after the first page and after the eleven, and
+// its idle CPU.
 // Prints one JSON object. Without --root it only shows the empty view (for
 // bench_startup to time from outside).
 
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
         }
     });
     QJsonArray chapters;
+    QJsonObject firstPageMemory;
     // Chapter 11 first, to start the engine; then 1..10 on the warm view.
     const int order[] = {11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     for (int row : order) {
@@ -83,11 +85,16 @@ int main(int argc, char **argv)
             {QStringLiteral("phases"), phases},
             {QStringLiteral("render_process"), double(view.page()->renderProcessPid())},
         });
+        if (chapters.size() == 1)
+            firstPageMemory = Bench::treeMemory();
     }
 
     Bench::waitMs(1000);
     QJsonObject result = Bench::treeMemory();
     result.insert(QStringLiteral("program"), QStringLiteral("bare_webview"));
+    result.insert(QStringLiteral("qt_version"), QString::fromLatin1(qVersion()));
+    result.insert(QStringLiteral("first_chapter_memory_mb"),
+                  firstPageMemory.value(QStringLiteral("tree_memory_mb")));
     result.insert(QStringLiteral("chapters"), chapters);
     const QJsonObject cpu = Bench::idleCpu(5);
     for (auto it = cpu.begin(); it != cpu.end(); ++it)

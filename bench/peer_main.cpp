@@ -4,8 +4,9 @@
 // window is mapped, then opens the eleven chapters as a reader would: a
 // click on the page's button (sent through XTEST), the chapter's load
 // event, the key "b" back to the list. The pages report to the site, which
-// appends their reports to FILE (see site.py). Then the memory of the
-// program's process tree after the eleven chapters and its idle CPU.
+// appends their reports to FILE (see site.py). The memory of the program's
+// process tree after the first chapter and after the eleven, then its idle
+// CPU.
 // Prints one JSON object.
 
 #include "ProcessTree.h"
@@ -176,6 +177,10 @@ int main(int argc, char **argv)
              complete ? loaded.value(QStringLiteral("time_ms")).toDouble() - clickMs : -1.0},
         });
         sleepMs(700);
+        if (row == 1 && complete) {
+            const ProcessTree::Memory first = ProcessTree::residentMemory(child);
+            result.insert(QStringLiteral("first_chapter_memory_mb"), double(first.bytes) / (1024.0 * 1024.0));
+        }
     }
     result.insert(QStringLiteral("chapters"), chapters);
     result.insert(QStringLiteral("complete"), complete);

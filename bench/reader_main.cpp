@@ -5,8 +5,9 @@
 // in place (read from the window's pixels over X), the longest gap between
 // frames during the slide (as the window produced them and as the screen
 // showed them), and whether the native window changed. Then the memory of
-// the whole process tree after all eleven chapters and its idle CPU; with
-// --long-read N, the memory again after N more chapter openings.
+// the whole process tree after the first chapter and after all eleven, and
+// its idle CPU; with --long-read N, the memory again after N more chapter
+// openings.
 // Prints one JSON object.
 
 #include "BenchSupport.h"
@@ -14,6 +15,7 @@
 
 #include "Unit2.h"
 #include "enginemodule/EngineModule.h"
+#include "enginemodule/SoftwareDrawing.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -57,7 +59,10 @@ private:
 
 int main(int argc, char **argv)
 {
+    // As the program does.
+    SoftwareDrawing softwareDrawing;
     QApplication application(argc, argv);
+    softwareDrawing.applicationMade();
     const QStringList arguments = QCoreApplication::arguments();
     const QString root = Bench::option(arguments, QStringLiteral("--root"), QString());
     const int clickDelayMs = Bench::option(arguments, QStringLiteral("--click-delay-ms"),
@@ -91,6 +96,7 @@ int main(int argc, char **argv)
                                form.TabControl1->height() - TTabControl::HeaderHeight));
     LoadWatch load;
     QJsonArray chapters;
+    QJsonObject firstChapterMemory;
     const QList<TButton *> buttons = form.chapterButtons();
     for (int row = 1; row <= 11; ++row) {
         if (form.TabControl1->currentIndex() != 0) {
@@ -129,11 +135,17 @@ int main(int argc, char **argv)
             {QStringLiteral("screen_gap_ms"), Bench::toMs(watch.longestStillNs(clickNs, slideEndNs))},
             {QStringLiteral("window_recreated"), form.winId() != windowBefore},
         });
+        // The tree with one chapter shown, against which the eleventh is set.
+        if (row == 1)
+            firstChapterMemory = Bench::treeMemory();
     }
 
     Bench::waitMs(1000);
     QJsonObject result = Bench::treeMemory();
     result.insert(QStringLiteral("program"), QStringLiteral("reader"));
+    result.insert(QStringLiteral("qt_version"), QString::fromLatin1(qVersion()));
+    result.insert(QStringLiteral("first_chapter_memory_mb"),
+                  firstChapterMemory.value(QStringLiteral("tree_memory_mb")));
     result.insert(QStringLiteral("busy_before_click_ms"), Bench::toMs(longestBusy));
     result.insert(QStringLiteral("chapters"), chapters);
     result.insert(QStringLiteral("window_recreated"), form.winId() != windowBefore);

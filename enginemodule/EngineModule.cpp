@@ -21,10 +21,9 @@ struct ModuleState
     // Owned by the application: it goes with it, the module stays loaded.
     QPointer<QPluginLoader> loader;
     QString loaderPath;
-    // Making the context and loading the module's libraries, off the event
-    // loop (prepareInBackground); until it has ended nothing else does either.
+    // Loading the module's libraries, off the event loop
+    // (prepareInBackground); until it has ended nothing else does either.
     QThread *preparation = nullptr;
-    QOpenGLContext *preparedContext = nullptr; // written by the preparation
 };
 
 ModuleState &state()
@@ -42,9 +41,6 @@ void finishPreparation()
     module.preparation->wait();
     module.preparation->deleteLater();
     module.preparation = nullptr;
-    if (module.preparedContext)
-        SharedOpenGLContext::keep(module.preparedContext);
-    module.preparedContext = nullptr;
 }
 
 } // namespace
@@ -87,20 +83,19 @@ bool isLoaded()
 void prepareInBackground(QObject *receiver, const std::function<void()> &whenDone)
 {
     ModuleState &module = state();
-    // Making an OpenGL context (the driver loads) and loading the module
-    // (Qt WebEngine's libraries, relocated and initialised) each hold the
-    // thread for tens of milliseconds. Neither needs the event loop, so
-    // both run on a thread of their own where the platform allows it; the
-    // engine itself can only start on the main thread, after them.
-    if (module.preparation || isLoaded() || QOpenGLContext::globalShareContext()
-        || !QOpenGLContext::supportsThreadedOpenGL()) {
+    // Loading the module (Qt WebEngine's libraries, relocated and
+    // initialised) holds the thread for tens of milliseconds and needs no
+    // event loop, so it runs on a thread of its own; the engine itself can
+    // only start on the main thread, after it.
+    if (module.preparation || isLoaded()) {
         QMetaObject::invokeMethod(receiver, whenDone, Qt::QueuedConnection);
         return;
     }
-    QThread *mainThread = QThread::currentThread();
+    // Qt WebEngine looks for the shared context as soon as its library is
+    // loaded.
+    SharedOpenGLContext::ensure();
     const QString path = filePath();
-    module.preparation = QThread::create([mainThread, path] {
-        state().preparedContext = SharedOpenGLContext::make(mainThread);
+    module.preparation = QThread::create([path] {
         // Loaded here, instantiated later by backend() on the main thread;
         // the engine's libraries stay loaded whatever becomes of this object.
         QLibrary library(path);
@@ -112,8 +107,8 @@ void prepareInBackground(QObject *receiver, const std::function<void()> &whenDon
             finishPreparation();
     };
     QObject::connect(thread, &QThread::finished, QCoreApplication::instance(), finishThis);
-    // The thread talks to the window system: it must be done before the
-    // application takes its connection down.
+    // The libraries' initialisers may reach Qt GUI: the thread must be done
+    // before the application goes.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, finishThis);
     QObject::connect(thread, &QThread::finished, receiver, whenDone);
     thread->start();

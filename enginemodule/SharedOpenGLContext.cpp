@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QThread>
-#include <QtDebug>
 
 QT_BEGIN_NAMESPACE
 // Qt's setter for the application's shared OpenGL context; exported by
@@ -29,14 +28,9 @@ void release()
 
 namespace SharedOpenGLContext {
 
-// The engine starts from this context even though it draws in software here
-// (the module sets Qt Quick's software backend, and Chromium then runs
-// without the GPU).
 QOpenGLContext *make(QThread *home)
 {
     auto *context = new QOpenGLContext;
-    if (!context->create())
-        qWarning("Varnelik: no OpenGL context could be made; the web engine draws in software.");
     qt_gl_set_global_share_context(context);
     context->moveToThread(home);
     return context;

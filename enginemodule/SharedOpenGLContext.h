@@ -3,18 +3,19 @@
 class QOpenGLContext;
 class QThread;
 
-// The application's shared OpenGL context, which the web engine starts
-// from. Qt makes it at start-up when AA_ShareOpenGLContexts is set, which
-// delays the window's first paint; the program does not set it, and makes
-// the context here instead, once the window is on screen and before the
-// engine is loaded. It lives until the application ends.
+// The application's shared OpenGL context, which Qt WebEngine expects to
+// exist when it starts (without it, the engine takes the program for a
+// plugin). The engine draws in software here (the module sets Qt Quick's
+// software backend, and Chromium then runs with OpenGL disabled), so the
+// context is never used: it is handed over as it is, never created, since
+// creating it would load the OpenGL driver (Mesa's software rasteriser with
+// LLVM here) into the program for nothing. Qt would create one at start-up
+// with AA_ShareOpenGLContexts, which the program does not set. It lives
+// until the application ends.
 namespace SharedOpenGLContext {
 
-// Makes a context, sets it as the application's shared one and hands it to
-// `home`'s thread. Needs no event loop: it may run on a thread of its own.
-// Without OpenGL (a virtual machine, a remote desktop without it) the
-// context cannot be created; it is set all the same, so the engine starts
-// as it would from Qt's own, finds it unusable and keeps to software.
+// Makes a context object, sets it as the application's shared one and hands
+// it to `home`'s thread.
 QOpenGLContext *make(QThread *home);
 
 // Keeps a context from make() until the application ends, then clears the

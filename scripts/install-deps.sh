@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Installs only what is missing, so a second run installs nothing.
-#   scripts/install-deps.sh [build|run|test|bench|debian13]...   (default: build run test)
+#   scripts/install-deps.sh [build|run|test|bench|bench-build|debian13]...   (default: build run test)
+# bench-build: what building the benchmarks needs, without the browsers or
+# the X server that running them takes (for a second Qt's root).
 # debian13: what scripts/debian13-root.sh needs on the machine to make its root.
 set -euo pipefail
 
@@ -19,7 +21,7 @@ test_packages+=(g++-mingw-w64-x86-64-posix python3-pefile wine64 lintian)  # Win
 test_packages+=(at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus)  # the screen-reader test
 test_packages+=(poppler-utils)  # pdftotext, for the print test
 bench_packages=(libx11-dev libxtst-dev)
-bench_packages+=(chromium libwebkit2gtk-4.1-0)  # the browsers measured beside the reader
+peer_packages=(chromium libwebkit2gtk-4.1-0)  # the browsers measured beside the reader
 debian13_packages=(debootstrap debian-archive-keyring iproute2 util-linux)
 
 wanted=()
@@ -29,9 +31,12 @@ for group in "${@:-build run test}"; do
             build) wanted+=("${build_packages[@]}") ;;
             run) wanted+=("${build_packages[@]}" "${run_packages[@]}") ;;
             test) wanted+=("${build_packages[@]}" "${test_packages[@]}") ;;
-            bench) wanted+=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+            bench) wanted+=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}"
+                "${peer_packages[@]}") ;;
+            bench-build) wanted+=("${build_packages[@]}" "${bench_packages[@]}") ;;
             debian13) wanted+=("${debian13_packages[@]}") ;;
-            *) echo "install-deps: unknown group '$name' (build, run, test, bench, debian13)" >&2; exit 2 ;;
+            *) echo "install-deps: unknown group '$name' (build, run, test, bench, bench-build, debian13)" >&2
+                exit 2 ;;
         esac
     done
 done

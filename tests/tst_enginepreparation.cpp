@@ -1,7 +1,6 @@
 // Getting the engine module ready off the event loop, as the program's
-// warm-up does (this test does not link Qt WebEngine, and runs on the X
-// server, where OpenGL contexts can be made on other threads): the work
-// is asynchronous; a reader who clicks before it is done gets the module
+// warm-up does (this test does not link Qt WebEngine): the work is
+// asynchronous; a reader who clicks before it is done gets the module
 // at once, made from what the preparation made, without Qt WebEngine's
 // plugin warning; the preparation's callback still comes, once, on the
 // main thread.
@@ -27,7 +26,6 @@ void EnginePreparationTest::clickDuringPreparationGetsTheModule()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("initiali[sz]ed from a plugin")));
     QVERIFY(EngineModule::setDirectory(QStringLiteral(VARNELIK_MODULE_OUTPUT_DIR)));
-    QVERIFY2(QOpenGLContext::supportsThreadedOpenGL(), "this test needs threaded OpenGL (an X server)");
 
     QObject receiver;
     int calls = 0;
