@@ -50,7 +50,8 @@ void PageProcessGuard::watch(const QString &probe, Patience patience)
     const bool firstQuestion = !m_watching;
     m_patience = patience;
     m_leftEntry = m_page->history()->currentItemIndex();
-    m_questions.setInterval(patience == Patience::PageLeft ? leavingTimeoutMs / 4 : questionIntervalMs);
+    m_questions.setInterval(patience == Patience::PageLeft ? leavingTimeoutMs / 4
+                                                           : questionIntervalMs);
     if (firstQuestion) {
         m_watching = true;
         ++m_watch;
@@ -79,7 +80,8 @@ void PageProcessGuard::ask()
     const qint64 process = m_page->renderProcessPid();
     if (process <= 0 || process != m_waitedProcess) {
         startWaiting();
-    } else if (m_patience == Patience::PageLeft && m_page->history()->currentItemIndex() != m_leftEntry) {
+    } else if (m_patience == Patience::PageLeft
+               && m_page->history()->currentItemIndex() != m_leftEntry) {
         // The next document has taken the page's place: it is the page
         // being read now, and may be busy with itself for a while.
         m_patience = Patience::PageBeingRead;

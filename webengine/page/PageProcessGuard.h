@@ -64,7 +64,6 @@ public:
     void watch(const QString &probe, Patience patience = Patience::PageBeingRead);
     Patience patience() const { return m_patience; }
     void stopWatching();
-    bool isWatching() const { return m_watching; }
 
     int answerTimeout() const { return m_answerTimeout; }
     void setAnswerTimeout(int milliseconds) { m_answerTimeout = milliseconds; }
