@@ -4,6 +4,7 @@
 // chapters and switches tabs. (The window alone: no engine starts.)
 
 #include "Application.h"
+#include "TestWaits.h"
 #include "Unit2.h"
 #include "WindowTestSupport.h"
 

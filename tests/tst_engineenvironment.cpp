@@ -4,6 +4,7 @@
 // engine starts here as the program starts it, through the module.
 
 #include "WindowTestSupport.h"
+#include "TestWaits.h"
 #include "Unit2.h"
 #include "enginemodule/EngineModule.h"
 

@@ -217,12 +217,10 @@ void PageReachTest::linksLeadToPublicSitesOnly()
         return;
     }
     // The failure page, for the address the link led to; nothing arrived.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_view->url() == QUrl(address)
-            && evaluate(m_view, QStringLiteral("document.body.innerText"))
-                   .toString()
-                   .contains(QStringLiteral("не открывает адреса этого компьютера")),
-        patientMs);
+    QTRY_VERIFY_WITH_TIMEOUT(elementText(m_view, QStringLiteral("reason"))
+                                 .contains(QStringLiteral("не открывает адреса этого компьютера")),
+                             patientMs);
+    QCOMPARE(elementText(m_view, QStringLiteral("address")), address);
     QVERIFY2(m_local.requests().isEmpty(), qPrintable(m_local.requests().join(u' ')));
 }
 

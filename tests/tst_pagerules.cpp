@@ -266,8 +266,10 @@ void PageRulesTest::failureReasons_data()
     QTest::newRow("broken compression") << Domain::Connection << -330 << QStringLiteral("сжатый");
     QTest::newRow("too many redirects") << Domain::Connection << -310 << QStringLiteral("слишком много раз");
     QTest::newRow("invalid address") << Domain::Connection << -300 << QStringLiteral("адрес");
-    QTest::newRow("refused by the reader") << Domain::Internal << -20
-                                           << QStringLiteral("локальной сети");
+    QTest::newRow("refused by the reader, Qt 6.4") << Domain::Internal << -20
+                                                   << QStringLiteral("локальной сети");
+    QTest::newRow("refused by the reader, Qt 6.8") << Domain::Internal << -10
+                                                   << QStringLiteral("локальной сети");
     QTest::newRow("401") << Domain::HttpStatusCode << 401 << QStringLiteral("войти");
     QTest::newRow("414") << Domain::HttpStatusCode << 414 << QStringLiteral("слишком длинный");
     QTest::newRow("an error with no words of its own") << Domain::Internal << -9999

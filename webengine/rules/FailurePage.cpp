@@ -103,8 +103,10 @@ QString statusReason(int status)
 
 QString reason(ErrorDomain domain, int code, const QString &)
 {
-    // ERR_BLOCKED_BY_CLIENT: the reader itself refused the request.
-    if (code == -20 && domain != ErrorDomain::HttpStatusCode)
+    // The reader's own request guard refused it: Qt 6.4 reports that as
+    // ERR_BLOCKED_BY_CLIENT, Qt 6.8 as ERR_ACCESS_DENIED (which a web
+    // address meets no other way).
+    if ((code == -20 || code == -10) && domain != ErrorDomain::HttpStatusCode)
         return tr("читалка не открывает адреса этого компьютера и его локальной сети");
     switch (domain) {
     case ErrorDomain::HttpStatusCode:
