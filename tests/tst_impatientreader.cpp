@@ -26,6 +26,16 @@ namespace {
 
 constexpr int patientMs = 20000;
 
+// The id of the window the window manager holds active, as it says.
+QString windowManagersActiveWindow()
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+    if (!xdotool.waitForFinished(patientMs))
+        return {};
+    return QString::fromLatin1(xdotool.readAllStandardOutput()).trimmed();
+}
+
 } // namespace
 
 class ImpatientReaderTest : public ReaderTestCase
@@ -192,9 +202,13 @@ void ImpatientReaderTest::closing()
 {
     QFETCH(QString, moment);
     // Alt+F4 goes through the window manager, as the reader's does.
+    // The window manager closes the window it holds active, which it may
+    // take after Qt has seen the window activated: the keys go once it says
+    // so itself (xdotool reads _NET_ACTIVE_WINDOW).
     auto altF4 = [this] {
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(windowManagersActiveWindow(), QString::number(m_form->winId()), patientMs);
         QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")}), 0);
     };
 

@@ -1,10 +1,11 @@
 // The page's rules that need neither a window nor the engine: which
-// addresses a chapter page may lead to, the zoom steps, and the failure
+// addresses a chapter page may lead to, the zoom steps, the failure
 // page's text, which must show whatever address and reason it is given as
-// text and never as markup.
+// text and never as markup, and how many loads a page may start by itself.
 
 #include "webengine/rules/FailurePage.h"
 #include "webengine/rules/NavigationPolicy.h"
+#include "webengine/rules/SelfLoadLimit.h"
 #include "webengine/rules/ZoomSteps.h"
 
 #include <QTest>
@@ -47,6 +48,15 @@ QString between(const QString &html, const QString &open, const QString &close)
     return end < 0 ? QString() : html.mid(from, end - from);
 }
 
+// `count` events of one letter, `stepMs` apart from `from`: "L0 L100 ...".
+QString repeated(QChar what, int count, int from = 0, int stepMs = 10)
+{
+    QStringList events;
+    for (int i = 0; i < count; ++i)
+        events.append(what + QString::number(from + i * stepMs));
+    return events.join(u' ');
+}
+
 } // namespace
 
 class PageRulesTest : public QObject
@@ -64,6 +74,8 @@ private Q_SLOTS:
     void failurePageSize();
     void failureReasons_data();
     void failureReasons();
+    void selfLoadLimit_data();
+    void selfLoadLimit();
 };
 
 void PageRulesTest::navigation_data()
@@ -281,10 +293,82 @@ void PageRulesTest::failureReasons()
     QFETCH(FailurePage::ErrorDomain, domain);
     QFETCH(int, code);
     QFETCH(QString, contains);
-    const QString reason = FailurePage::reason(domain, code, QStringLiteral("net::ERR_SOMETHING"));
+    const QString reason = FailurePage::reason(domain, code);
     QVERIFY2(reason.contains(contains), qPrintable(reason));
     // The engine's own names are not for the reader.
     QVERIFY2(!reason.contains(QLatin1String("ERR_")), qPrintable(reason));
+}
+
+void PageRulesTest::selfLoadLimit_data()
+{
+    // Events, each a letter and a time in ms: L a load of the page's own, R a
+    // redirect, O any other navigation, I the reader's key or click, C a
+    // chapter asked for. Then the verdict on each L, R and O in turn: a
+    // allowed, s refused and refusing from now on, r refused.
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("verdicts");
+
+    QTest::newRow("five loads within the window, then one too many")
+        << repeated(u'L', 6, 0, 1000) << QStringLiteral("aaaaas");
+    QTest::newRow("the window holds a load exactly its length earlier")
+        << QStringLiteral("L0 L2500 L5000 L7500 L9000 L10000") << QStringLiteral("aaaaas");
+    QTest::newRow("loads spread wider than the window")
+        << repeated(u'L', 12, 0, 2600) << QString(12, u'a');
+    QTest::newRow("25 redirects, then one too many")
+        << repeated(u'R', 26) << QString(25, u'a') + u's';
+    QTest::newRow("loads and redirects counted apart")
+        << repeated(u'L', 5) + u' ' + repeated(u'R', 25, 100) << QString(30, u'a');
+    QTest::newRow("links count against no limit") << repeated(u'O', 40) << QString(40, u'a');
+    QTest::newRow("refused, links and redirects too, until the reader acts")
+        << repeated(u'L', 6) + QStringLiteral(" L100 R110 O120 I5000 L6500 O6600")
+        << QStringLiteral("aaaaasrrraa");
+    QTest::newRow("loads within the grace after a key are the reader's")
+        << QStringLiteral("I0 ") + repeated(u'L', 10, 10, 90) << QString(10, u'a');
+    QTest::newRow("the grace ends, the count starts afresh")
+        << QStringLiteral("I0 ") + repeated(u'L', 6, 1000) << QStringLiteral("aaaaas");
+    QTest::newRow("a key counts afresh")
+        << repeated(u'L', 5) + QStringLiteral(" I100 ") + repeated(u'L', 5, 1200)
+        << QString(10, u'a');
+    QTest::newRow("a chapter ends the refusal and counts afresh, with no grace")
+        << repeated(u'L', 6) + QStringLiteral(" C100 ") + repeated(u'L', 6, 110)
+        << QStringLiteral("aaaaasaaaaas");
+}
+
+void PageRulesTest::selfLoadLimit()
+{
+    QFETCH(QString, events);
+    QFETCH(QString, verdicts);
+    SelfLoadLimit limit;
+    QString given;
+    for (const QString &event : events.split(u' ')) {
+        const qint64 at = event.mid(1).toLongLong();
+        switch (event.at(0).unicode()) {
+        case u'I':
+            limit.readerActed(at);
+            continue;
+        case u'C':
+            limit.restart();
+            continue;
+        default:
+            break;
+        }
+        const auto kind = event.at(0) == u'L' ? SelfLoadLimit::Kind::Load
+            : event.at(0) == u'R'             ? SelfLoadLimit::Kind::Redirect
+                                              : SelfLoadLimit::Kind::Other;
+        switch (limit.pageStarts(kind, at)) {
+        case SelfLoadLimit::Verdict::Allow:
+            given += u'a';
+            break;
+        case SelfLoadLimit::Verdict::StartRefusing:
+            given += u's';
+            break;
+        case SelfLoadLimit::Verdict::Refuse:
+            given += u'r';
+            break;
+        }
+        QCOMPARE(limit.isRefusing(), given.endsWith(u's') || given.endsWith(u'r'));
+    }
+    QCOMPARE(given, verdicts);
 }
 
 QTEST_GUILESS_MAIN(PageRulesTest)

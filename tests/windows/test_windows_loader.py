@@ -26,6 +26,13 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
+def probe_lines(stderr):
+    """What the probe wrote, without what Wine writes of its own to the same
+    stream ("wine: ..."): the helper processes that set up a new prefix may
+    report a fault of theirs there, after the probe's last line."""
+    return [line for line in stderr.strip().splitlines() if not line.startswith("wine:")]
+
+
 class WindowsLoaderTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -68,7 +75,7 @@ class WindowsLoaderTest(unittest.TestCase):
         self.assertEqual(self.layout["module_install_dir"], self.layout["install_bindir"])
         result = self.run_probe(self.bin)
         self.assertEqual(result.returncode, 0, result.stderr)
-        last_line = result.stderr.strip().splitlines()[-1]
+        last_line = probe_lines(result.stderr)[-1]
         self.assertEqual(last_line.rsplit("\\", 1)[-1], self.layout["module_file_name"], last_line)
 
     def test_dependencies_are_found_beside_the_program_not_beside_the_module(self):

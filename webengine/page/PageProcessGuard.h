@@ -44,7 +44,6 @@ public:
     // changes the question.
     void watch(const QString &probe);
     void stopWatching();
-    bool isWatching() const { return m_watching; }
 
     int answerTimeout() const { return m_answerTimeout; }
     void setAnswerTimeout(int milliseconds) { m_answerTimeout = milliseconds; }

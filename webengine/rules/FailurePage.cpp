@@ -101,7 +101,7 @@ QString statusReason(int status)
 
 } // namespace
 
-QString reason(ErrorDomain domain, int code, const QString &)
+QString reason(ErrorDomain domain, int code)
 {
     // The reader's own request guard refused it: Qt 6.4 reports that as
     // ERR_BLOCKED_BY_CLIENT, Qt 6.8 as ERR_ACCESS_DENIED (which a web

@@ -8,8 +8,8 @@ class QUrl;
 // Russian, for which address and why, with a link that tries it again.
 namespace FailurePage {
 
-// Where a load error comes from, as the engine reports it
-// (QWebEngineLoadingInfo::ErrorDomain).
+// Where a load error comes from, as the engine reports it: a copy of
+// QWebEngineLoadingInfo::ErrorDomain that keeps this library on Qt Core.
 enum class ErrorDomain {
     None,
     Internal,
@@ -22,8 +22,8 @@ enum class ErrorDomain {
 };
 
 // Why a load failed, in Russian: code is the HTTP status or Chromium's
-// network error code, errorString the engine's own text for it.
-QString reason(ErrorDomain domain, int code, const QString &errorString);
+// network error code.
+QString reason(ErrorDomain domain, int code);
 // For a load given up on too many redirects that came back to an address.
 QString redirectLoopReason();
 

@@ -4,10 +4,12 @@
 #include "webengine/page/LocalNetworkGuard.h"
 #include "webengine/view/ChapterPrint.h"
 #include "webengine/view/DocumentFocus.h"
+#include "webengine/view/ExternalLinkPrompt.h"
 #include "webengine/view/FindBar.h"
 #include "webengine/view/LoadProgressBar.h"
 #include "webengine/view/PageToolTip.h"
 #include "webengine/view/ReadableColours.h"
+#include "webengine/view/ReaderInputWatch.h"
 #include "webengine/view/ReaderKeys.h"
 
 #include <QAccessible>
@@ -39,6 +41,13 @@ ChapterView::ChapterView(QWidget *parent)
     new FindBar(m_page, this);
     ReaderKeys::install(this);
     new ChapterPrint(this, m_pageMenu);
+
+    // What the page starts just after the reader's key or click is theirs
+    // (the watch sees input before the view's other filters).
+    connect(new ReaderInputWatch(this), &ReaderInputWatch::readerActed, m_page,
+            &ChapterPage::readerActed);
+    connect(m_page, &ChapterPage::handOverRequested, this,
+            [this](const QUrl &url) { ExternalLinkPrompt::offer(this, url); });
 }
 
 void ChapterView::openPage(const QUrl &url)
