@@ -85,10 +85,10 @@ def growth(kind, record):
 def peers_table(runs, builds, titles):
     browsers = runs.get(None, {})
     columns = []  # (key, title, kind, records of its pages, records of its start)
-    for build in builds:
-        kinds = runs[build]
-        for kind, start, title in (("reader", "start_reader", "the reader"),
-                                   ("bare_webview", "start_bare_webview", "bare QWebEngineView")):
+    for kind, start, title in (("reader", "start_reader", "the reader"),
+                               ("bare_webview", "start_bare_webview", "bare QWebEngineView")):
+        for build in builds:
+            kinds = runs[build]
             columns.append((f"{kind}@{build}", f"{title} ({titles[build]})", kind,
                             [r for r in kinds.get(kind, []) if r.get("complete", True)], kinds.get(start, [])))
     for kind, title in BROWSERS:
