@@ -81,6 +81,8 @@ void TForm2::openChapter(int row)
         (this->*chapter.button)->setVisible(false);
 }
 
+// One line each: the handlers differ only in their row.
+// clang-format off
 void TForm2::Button1Click(QObject *) { openChapter(1); }
 void TForm2::Button2Click(QObject *) { openChapter(2); }
 void TForm2::Button3Click(QObject *) { openChapter(3); }
@@ -92,5 +94,6 @@ void TForm2::Button8Click(QObject *) { openChapter(8); }
 void TForm2::Button9Click(QObject *) { openChapter(9); }
 void TForm2::Button10Click(QObject *) { openChapter(10); }
 void TForm2::Button11Click(QObject *) { openChapter(11); }
+// clang-format on
 
 static_assert(std::size(chapterTable) == 11, "one row per chapter button");

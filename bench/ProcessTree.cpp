@@ -121,14 +121,15 @@ Memory residentMemory(pid_t root)
     Memory memory;
 
     for (pid_t pid : members(root)) {
-        const int pagemap = ::open(QStringLiteral("/proc/%1/pagemap").arg(pid).toLocal8Bit().constData(),
-                                   O_RDONLY);
+        const int pagemap =
+            ::open(QStringLiteral("/proc/%1/pagemap").arg(pid).toLocal8Bit().constData(), O_RDONLY);
         if (pagemap < 0)
             continue;
         ++memory.processes;
         for (const Mapping &mapping : residentMappings(pid)) {
             const std::uint64_t firstPage = mapping.start / static_cast<std::uint64_t>(pageSize);
-            const std::uint64_t pages = (mapping.end - mapping.start) / static_cast<std::uint64_t>(pageSize);
+            const std::uint64_t pages =
+                (mapping.end - mapping.start) / static_cast<std::uint64_t>(pageSize);
             std::vector<std::uint64_t> entries(pages);
             const ssize_t read = ::pread(pagemap, entries.data(), pages * sizeof(std::uint64_t),
                                          static_cast<off_t>(firstPage * sizeof(std::uint64_t)));
@@ -158,7 +159,8 @@ Memory residentMemory(pid_t root)
         memory.method = QStringLiteral("distinct physical pages (pagemap frame numbers)");
     } else {
         memory.bytes = (static_cast<qint64>(filePages.size()) + privatePages) * pageSize;
-        memory.method = QStringLiteral("file pages by (device, inode, offset) once + private pages per process");
+        memory.method = QStringLiteral(
+            "file pages by (device, inode, offset) once + private pages per process");
     }
     return memory;
 }

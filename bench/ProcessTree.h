@@ -14,9 +14,9 @@ std::vector<pid_t> members(pid_t root);
 
 struct Memory
 {
-    qint64 bytes = 0;      // pages mapped by the tree, each counted once
+    qint64 bytes = 0; // pages mapped by the tree, each counted once
     int processes = 0;
-    QString method;        // how pages were told apart (see ProcessTree.cpp)
+    QString method; // how pages were told apart (see ProcessTree.cpp)
 };
 
 // Resident memory of the tree, each physical page once.

@@ -54,7 +54,8 @@ std::uint64_t WindowWatch::readOnce(void *display, unsigned long window, const Q
     for (int row = 0; row < image->height; ++row) {
         const auto *line = reinterpret_cast<const unsigned char *>(image->data)
             + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line;
-        hash = fnv1a(line, static_cast<std::size_t>(image->width * image->bits_per_pixel / 8), hash);
+        hash =
+            fnv1a(line, static_cast<std::size_t>(image->width * image->bits_per_pixel / 8), hash);
     }
     XDestroyImage(image);
     return hash == 0 ? 1 : hash;

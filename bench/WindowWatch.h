@@ -17,8 +17,8 @@ class WindowWatch
 public:
     struct Sample
     {
-        std::int64_t timeNs;   // steady clock, when the reading was asked for
-        std::uint64_t hash;    // 0: the window could not be read (not viewable)
+        std::int64_t timeNs; // steady clock, when the reading was asked for
+        std::uint64_t hash;  // 0: the window could not be read (not viewable)
     };
 
     ~WindowWatch();

@@ -18,14 +18,16 @@
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    const QString root = Bench::option(QCoreApplication::arguments(), QStringLiteral("--root"), QString());
+    const QString root =
+        Bench::option(QCoreApplication::arguments(), QStringLiteral("--root"), QString());
 
     QWebEngineView view;
     view.resize(364, 452);
     view.show();
     if (root.isEmpty())
         return QApplication::exec();
-    Bench::waitUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed(); }, 10000);
+    Bench::waitUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed(); },
+                     10000);
     Bench::waitMs(300);
 
     std::int64_t finishedNs = -1;
@@ -53,12 +55,14 @@ int main(int argc, char **argv)
         // navigation's start, the response's end and the load event.
         QJsonObject phases;
         view.page()->runJavaScript(
-            QStringLiteral("(() => { const n = performance.getEntriesByType('navigation')[0];"
-                           " const r = performance.getEntriesByType('resource');"
-                           " return [performance.timeOrigin, n.responseStart, n.responseEnd,"
-                           " n.domContentLoadedEventStart, n.loadEventStart,"
-                           " Math.min(...r.map(e => e.startTime)), Math.min(...r.map(e => e.requestStart)),"
-                           " Math.max(...r.map(e => e.responseStart)), Math.max(...r.map(e => e.responseEnd))]; })()"),
+            QStringLiteral(
+                "(() => { const n = performance.getEntriesByType('navigation')[0];"
+                " const r = performance.getEntriesByType('resource');"
+                " return [performance.timeOrigin, n.responseStart, n.responseEnd,"
+                " n.domContentLoadedEventStart, n.loadEventStart,"
+                " Math.min(...r.map(e => e.startTime)), Math.min(...r.map(e => e.requestStart)),"
+                " Math.max(...r.map(e => e.responseStart)), Math.max(...r.map(e => "
+                "e.responseEnd))]; })()"),
             [&](const QVariant &value) {
                 const QVariantList t = value.toList();
                 if (t.size() != 9)

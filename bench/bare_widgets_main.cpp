@@ -10,9 +10,16 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     static const char *const captions[] = {
-        "Знакомство с программной средой Delphi", "Стандартные компоненты",
-        "Компоненты закладки Additional", "Закладка компонент Win32.", "Закладка компонент Win3.1",
-        "Вкладка System", "Вкладка Dialogs", "Вкладка Samples", "Работа с БД", "Разные",
+        "Знакомство с программной средой Delphi",
+        "Стандартные компоненты",
+        "Компоненты закладки Additional",
+        "Закладка компонент Win32.",
+        "Закладка компонент Win3.1",
+        "Вкладка System",
+        "Вкладка Dialogs",
+        "Вкладка Samples",
+        "Работа с БД",
+        "Разные",
         "Вкладка IndyClients",
     };
     QTabWidget window;

@@ -35,7 +35,8 @@ namespace {
 double wallClockMs()
 {
     using namespace std::chrono;
-    return double(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
+    return double(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count())
+        / 1000.0;
 }
 
 void sleepMs(int milliseconds)
@@ -133,8 +134,9 @@ int main(int argc, char **argv)
             std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
 
-    QJsonObject result{{QStringLiteral("program"), QString::fromLocal8Bit(argv[programAt])},
-                       {QStringLiteral("mapped_ms"), mappedNs < 0 ? -1.0 : double(mappedNs - startNs) / 1e6}};
+    QJsonObject result{
+        {QStringLiteral("program"), QString::fromLocal8Bit(argv[programAt])},
+        {QStringLiteral("mapped_ms"), mappedNs < 0 ? -1.0 : double(mappedNs - startNs) / 1e6}};
     const auto isIndex = [](int next) {
         return [next](const QJsonObject &mark) {
             return mark.value(QStringLiteral("kind")).toString() == QStringLiteral("index")
@@ -179,7 +181,8 @@ int main(int argc, char **argv)
         sleepMs(700);
         if (row == 1 && complete) {
             const ProcessTree::Memory first = ProcessTree::residentMemory(child);
-            result.insert(QStringLiteral("first_chapter_memory_mb"), double(first.bytes) / (1024.0 * 1024.0));
+            result.insert(QStringLiteral("first_chapter_memory_mb"),
+                          double(first.bytes) / (1024.0 * 1024.0));
         }
     }
     result.insert(QStringLiteral("chapters"), chapters);

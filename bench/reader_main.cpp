@@ -65,15 +65,17 @@ int main(int argc, char **argv)
     softwareDrawing.applicationMade();
     const QStringList arguments = QCoreApplication::arguments();
     const QString root = Bench::option(arguments, QStringLiteral("--root"), QString());
-    const int clickDelayMs = Bench::option(arguments, QStringLiteral("--click-delay-ms"),
-                                           QStringLiteral("1000")).toInt();
-    EngineModule::setDirectory(Bench::option(arguments, QStringLiteral("--module-dir"),
-                                                  EngineModule::directory()));
+    const int clickDelayMs =
+        Bench::option(arguments, QStringLiteral("--click-delay-ms"), QStringLiteral("1000"))
+            .toInt();
+    EngineModule::setDirectory(
+        Bench::option(arguments, QStringLiteral("--module-dir"), EngineModule::directory()));
 
     const std::int64_t showNs = steadyNowNs();
     TForm2 form(root);
     form.show();
-    Bench::waitUntil([&] { return form.windowHandle() && form.windowHandle()->isExposed(); }, 10000);
+    Bench::waitUntil([&] { return form.windowHandle() && form.windowHandle()->isExposed(); },
+                     10000);
     const WId windowBefore = form.winId();
     auto *frames = new Bench::FrameClock(&form);
 
@@ -91,9 +93,9 @@ int main(int argc, char **argv)
     Bench::waitMs(clickDelayMs);
     probe.stop();
 
-    const QRect pageArea(form.TabControl1->mapTo(&form, QPoint(0, TTabControl::HeaderHeight)),
-                         QSize(form.TabControl1->width(),
-                               form.TabControl1->height() - TTabControl::HeaderHeight));
+    const QRect pageArea(
+        form.TabControl1->mapTo(&form, QPoint(0, TTabControl::HeaderHeight)),
+        QSize(form.TabControl1->width(), form.TabControl1->height() - TTabControl::HeaderHeight));
     LoadWatch load;
     QJsonArray chapters;
     QJsonObject firstChapterMemory;
@@ -127,12 +129,14 @@ int main(int argc, char **argv)
         chapters.append(QJsonObject{
             {QStringLiteral("row"), row},
             {QStringLiteral("loaded_ok"), load.ok},
-            {QStringLiteral("load_ms"), load.finishedNs < 0 ? -1.0 : Bench::toMs(load.finishedNs - clickNs)},
+            {QStringLiteral("load_ms"),
+             load.finishedNs < 0 ? -1.0 : Bench::toMs(load.finishedNs - clickNs)},
             {QStringLiteral("slide_end_ms"), Bench::toMs(slideEndNs - clickNs)},
             {QStringLiteral("shown_ms"), shownNs < 0 ? -1.0 : Bench::toMs(shownNs - clickNs)},
             {QStringLiteral("frame_gap_ms"),
              Bench::toMs(Bench::longestGapNs(frames->frames, clickNs, slideEndNs))},
-            {QStringLiteral("screen_gap_ms"), Bench::toMs(watch.longestStillNs(clickNs, slideEndNs))},
+            {QStringLiteral("screen_gap_ms"),
+             Bench::toMs(watch.longestStillNs(clickNs, slideEndNs))},
             {QStringLiteral("window_recreated"), form.winId() != windowBefore},
         });
         // The tree with one chapter shown, against which the eleventh is set.
@@ -155,7 +159,8 @@ int main(int argc, char **argv)
 
     // A long read: the chapters opened again and again, as their buttons do
     // (the list has none left by now), each time until its load event.
-    const int longRead = Bench::option(arguments, QStringLiteral("--long-read"), QStringLiteral("0")).toInt();
+    const int longRead =
+        Bench::option(arguments, QStringLiteral("--long-read"), QStringLiteral("0")).toInt();
     if (longRead > 0) {
         for (int opening = 0; opening < longRead; ++opening) {
             load.finishedNs = -1;
@@ -167,8 +172,10 @@ int main(int argc, char **argv)
         Bench::waitMs(1000);
         result.insert(QStringLiteral("long_read_openings"), 11 + longRead);
         const QJsonObject memory = Bench::treeMemory();
-        result.insert(QStringLiteral("long_read_memory_mb"), memory.value(QStringLiteral("tree_memory_mb")));
-        result.insert(QStringLiteral("long_read_processes"), memory.value(QStringLiteral("tree_processes")));
+        result.insert(QStringLiteral("long_read_memory_mb"),
+                      memory.value(QStringLiteral("tree_memory_mb")));
+        result.insert(QStringLiteral("long_read_processes"),
+                      memory.value(QStringLiteral("tree_processes")));
     }
     Q_UNUSED(showNs);
     Bench::printJson(result);

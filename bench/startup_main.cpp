@@ -56,7 +56,9 @@ int main(int argc, char **argv)
     ClientWindow::stopProgram(child);
     XCloseDisplay(display);
 
-    const auto ms = [startNs](std::int64_t ns) { return ns < 0 ? -1.0 : double(ns - startNs) / 1e6; };
+    const auto ms = [startNs](std::int64_t ns) {
+        return ns < 0 ? -1.0 : double(ns - startNs) / 1e6;
+    };
     std::printf("{\"program\": \"%s\", \"mapped_ms\": %.1f, \"painted_ms\": %.1f, "
                 "\"closed_cleanly\": %s}\n",
                 argv[1], ms(mappedNs), ms(paintedNs), closed ? "true" : "false");

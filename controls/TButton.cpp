@@ -71,7 +71,8 @@ void TButton::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Keypad Enter carries the keypad modifier; that one is no modifier key.
-        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+            && !event->isAutoRepeat()) {
             event->accept();
             click();
             return;

@@ -26,7 +26,9 @@ public:
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+        return type == QAccessible::ActionInterface
+            ? static_cast<QAccessibleActionInterface *>(this)
+            : nullptr;
     }
 
     bool isValid() const override { return m_tabBar && m_index < m_tabBar->count(); }
@@ -57,7 +59,7 @@ public:
             return {};
         }
     }
-    void setText(QAccessible::Text, const QString &) override {}
+    void setText(QAccessible::Text, const QString &) override { }
 
     QAccessible::Role role() const override { return QAccessible::PageTab; }
     QAccessible::State state() const override
@@ -141,7 +143,8 @@ public:
             if (QAccessible::accessibleInterface(it.value()) == child)
                 return it.key();
         }
-        const int button = int(scrollButtons().indexOf(qobject_cast<QToolButton *>(child->object())));
+        const int button =
+            int(scrollButtons().indexOf(qobject_cast<QToolButton *>(child->object())));
         return button < 0 ? -1 : tabBar()->count() + button;
     }
 

@@ -33,11 +33,14 @@ void bind(QTabWidget *tabs, const QList<QKeySequence> &keys, int step)
 
 void install(QTabWidget *tabs)
 {
-    bind(tabs, {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, 1);
+    bind(tabs, {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+         1);
     // Shift+Tab arrives as Backtab from the keyboard.
-    bind(tabs, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
-                QKeySequence(Qt::CTRL | Qt::Key_PageUp)}, -1);
+    bind(tabs,
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+          QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+         -1);
 }
 
 } // namespace TabSwitchKeys

@@ -109,7 +109,8 @@ void prepareInBackground(QObject *receiver, const std::function<void()> &whenDon
     QObject::connect(thread, &QThread::finished, QCoreApplication::instance(), finishThis);
     // The libraries' initialisers may reach Qt GUI: the thread must be done
     // before the application goes.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, finishThis);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread,
+                     finishThis);
     QObject::connect(thread, &QThread::finished, receiver, whenDone);
     thread->start();
 }

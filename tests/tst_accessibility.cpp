@@ -134,23 +134,19 @@ void AccessibilityTest::namesAndRoles_data()
     QTest::addColumn<QAccessible::Role>("role");
 
     // The header row is named after its current tab; a chapter is open.
-    QTest::addRow("tab headers")
-        << Locator([](const TForm2 &f) { return of(f.TabControl1->tabBar()); })
-        << QStringLiteral("Содержание") << QAccessible::PageTabList;
-    QTest::addRow("contents tab header")
-        << Locator([](const TForm2 &f) { return tabHeader(f, 0); })
-        << QStringLiteral("Оглавление") << QAccessible::PageTab;
-    QTest::addRow("content tab header")
-        << Locator([](const TForm2 &f) { return tabHeader(f, 1); })
-        << QStringLiteral("Содержание") << QAccessible::PageTab;
-    QTest::addRow("contents page")
-        << Locator([](const TForm2 &f) { return of(f.TabItem1); })
-        << QStringLiteral("Оглавление") << QAccessible::Client;
-    QTest::addRow("content page")
-        << Locator([](const TForm2 &f) { return of(f.TabItem2); })
-        << QStringLiteral("Содержание") << QAccessible::Client;
+    QTest::addRow("tab headers") << Locator(
+        [](const TForm2 &f) { return of(f.TabControl1->tabBar()); })
+                                 << QStringLiteral("Содержание") << QAccessible::PageTabList;
+    QTest::addRow("contents tab header") << Locator([](const TForm2 &f) { return tabHeader(f, 0); })
+                                         << QStringLiteral("Оглавление") << QAccessible::PageTab;
+    QTest::addRow("content tab header") << Locator([](const TForm2 &f) { return tabHeader(f, 1); })
+                                        << QStringLiteral("Содержание") << QAccessible::PageTab;
+    QTest::addRow("contents page") << Locator([](const TForm2 &f) { return of(f.TabItem1); })
+                                   << QStringLiteral("Оглавление") << QAccessible::Client;
+    QTest::addRow("content page") << Locator([](const TForm2 &f) { return of(f.TabItem2); })
+                                  << QStringLiteral("Содержание") << QAccessible::Client;
 
-    const QList<QPair<TButton *Ui::TForm2::*, QString>> buttons = {
+    const QList<QPair<TButton * Ui::TForm2::*, QString>> buttons = {
         {&Ui::TForm2::Button1, QStringLiteral("Знакомство с программной средой Delphi")},
         {&Ui::TForm2::Button2, QStringLiteral("Стандартные компоненты")},
         {&Ui::TForm2::Button3, QStringLiteral("Компоненты закладки Additional")},
@@ -170,18 +166,17 @@ void AccessibilityTest::namesAndRoles_data()
             << QAccessible::Button;
     }
 
-    QTest::addRow("web view")
-        << Locator([](const TForm2 &f) { return of(engineView(f)); })
-        << QStringLiteral("Текст главы") << QAccessible::Client;
-    QTest::addRow("find text")
-        << Locator([](const TForm2 &f) { return of(findBarPart(f, "FindText")); })
-        << QStringLiteral("Найти") << QAccessible::EditableText;
-    QTest::addRow("find bar")
-        << Locator([](const TForm2 &f) { return of(findBarPart(f, "FindBar")); })
-        << QStringLiteral("Поиск в тексте главы") << QAccessible::Client;
-    QTest::addRow("progress bar")
-        << Locator([](const TForm2 &f) { return of(findBarPart(f, "LoadProgress")); })
-        << QStringLiteral("Загрузка главы") << QAccessible::ProgressBar;
+    QTest::addRow("web view") << Locator([](const TForm2 &f) { return of(engineView(f)); })
+                              << QStringLiteral("Текст главы") << QAccessible::Client;
+    QTest::addRow("find text") << Locator(
+        [](const TForm2 &f) { return of(findBarPart(f, "FindText")); })
+                               << QStringLiteral("Найти") << QAccessible::EditableText;
+    QTest::addRow("find bar") << Locator(
+        [](const TForm2 &f) { return of(findBarPart(f, "FindBar")); })
+                              << QStringLiteral("Поиск в тексте главы") << QAccessible::Client;
+    QTest::addRow("progress bar") << Locator(
+        [](const TForm2 &f) { return of(findBarPart(f, "LoadProgress")); })
+                                  << QStringLiteral("Загрузка главы") << QAccessible::ProgressBar;
 }
 
 void AccessibilityTest::namesAndRoles()
@@ -277,10 +272,13 @@ void AccessibilityTest::enterOpensTheFocusedChapter_data()
     QTest::addColumn<bool>("opens");
 
     QTest::addRow("Enter") << Qt::Key_Return << Qt::KeyboardModifiers() << true;
-    QTest::addRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
+    QTest::addRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << true;
     QTest::addRow("Space") << Qt::Key_Space << Qt::KeyboardModifiers() << true;
-    QTest::addRow("Shift+Enter") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
-    QTest::addRow("Ctrl+Enter") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::addRow("Shift+Enter") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                 << false;
+    QTest::addRow("Ctrl+Enter") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                << false;
     QTest::addRow("Alt+keypad Enter")
         << Qt::Key_Enter << (Qt::KeypadModifier | Qt::AltModifier) << false;
 }
@@ -331,9 +329,10 @@ void AccessibilityTest::hiddenButtonsGetNoFocus()
 
 void AccessibilityTest::findCountIsToldAsItChanges()
 {
-    m_site.setPage(BookSiteServer::chapterPath(1),
-                   "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>1</title></head><body>"
-                   "<p id=\"chapter\">Глава 1</p><p>кот и кот</p></body></html>");
+    m_site.setPage(
+        BookSiteServer::chapterPath(1),
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>1</title></head><body>"
+        "<p id=\"chapter\">Глава 1</p><p>кот и кот</p></body></html>");
     openFirstChapter();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     auto *field = qobject_cast<QLineEdit *>(findBarPart(*m_form, "FindText"));
@@ -359,10 +358,10 @@ void AccessibilityTest::qtTextsAreRussian()
     openFirstChapter();
     QWebEngineView *view = engineView(*m_form);
     for (QWebEnginePage::WebAction action :
-         {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload, QWebEnginePage::Copy,
-          QWebEnginePage::Paste, QWebEnginePage::Undo, QWebEnginePage::SelectAll,
-          QWebEnginePage::CopyLinkToClipboard, QWebEnginePage::CopyImageToClipboard,
-          QWebEnginePage::CopyImageUrlToClipboard}) {
+         {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload,
+          QWebEnginePage::Copy, QWebEnginePage::Paste, QWebEnginePage::Undo,
+          QWebEnginePage::SelectAll, QWebEnginePage::CopyLinkToClipboard,
+          QWebEnginePage::CopyImageToClipboard, QWebEnginePage::CopyImageUrlToClipboard}) {
         const QString text = view->pageAction(action)->text();
         QVERIFY2(!text.isEmpty() && !hasLatinLetters(text), qPrintable(text));
     }
@@ -384,23 +383,27 @@ void AccessibilityTest::pageMenuOffersWhatApplies_data()
 
     const QList<A::WebAction> page = {A::Back, A::Forward, A::Reload, A::SelectAll};
     QTest::addRow("plain paragraph") << PageMenu::Target{} << page;
-    QTest::addRow("selected text") << PageMenu::Target{false, false, false, true, {}}
-                                   << QList<A::WebAction>{A::Copy};
+    QTest::addRow("selected text")
+        << PageMenu::Target{false, false, false, true, {}} << QList<A::WebAction>{A::Copy};
     QTest::addRow("link") << PageMenu::Target{true, false, false, false, {}}
                           << QList<A::WebAction>{A::CopyLinkToClipboard};
     QTest::addRow("image") << PageMenu::Target{false, true, false, false, {}}
-                           << QList<A::WebAction>{A::CopyImageToClipboard, A::CopyImageUrlToClipboard};
+                           << QList<A::WebAction>{A::CopyImageToClipboard,
+                                                  A::CopyImageUrlToClipboard};
     QTest::addRow("image in a link, text selected")
         << PageMenu::Target{true, true, false, true, {}}
         << QList<A::WebAction>{A::Copy, A::CopyLinkToClipboard, A::CopyImageToClipboard,
                                A::CopyImageUrlToClipboard};
-    QTest::addRow("empty field") << PageMenu::Target{false, false, true, false, QWebEngineContextMenuRequest::EditFlags(Flag::CanPaste)}
+    QTest::addRow("empty field") << PageMenu::Target{false, false, true, false,
+                                                     QWebEngineContextMenuRequest::EditFlags(
+                                                         Flag::CanPaste)}
                                  << QList<A::WebAction>{A::Paste, A::PasteAndMatchStyle};
     QTest::addRow("field with a selection")
         << PageMenu::Target{false, false, true, true,
                             QWebEngineContextMenuRequest::EditFlags(Flag::CanUndo) | Flag::CanCut
                                 | Flag::CanCopy | Flag::CanPaste | Flag::CanSelectAll}
-        << QList<A::WebAction>{A::Undo, A::Cut, A::Copy, A::Paste, A::PasteAndMatchStyle, A::SelectAll};
+        << QList<A::WebAction>{A::Undo,     A::Cut, A::Copy, A::Paste, A::PasteAndMatchStyle,
+                               A::SelectAll};
 }
 
 void AccessibilityTest::pageMenuOffersWhatApplies()
@@ -418,7 +421,8 @@ void AccessibilityTest::readableColours_data()
 
     QTest::addRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << true;
     QTest::addRow("white on dark grey") << QColor(Qt::white) << QColor(0x2b, 0x2b, 0x2b) << true;
-    QTest::addRow("blue link on dark grey") << QColor(0, 0, 255) << QColor(0x35, 0x35, 0x35) << false;
+    QTest::addRow("blue link on dark grey")
+        << QColor(0, 0, 255) << QColor(0x35, 0x35, 0x35) << false;
     QTest::addRow("black on dark grey") << QColor(Qt::black) << QColor(0x30, 0x30, 0x30) << false;
     QTest::addRow("grey on grey") << QColor(0x77, 0x77, 0x77) << QColor(0x88, 0x88, 0x88) << false;
     QTest::addRow("light blue on white") << QColor(0x88, 0xbb, 0xff) << QColor(Qt::white) << false;
@@ -437,7 +441,8 @@ void AccessibilityTest::readableColours()
     QCOMPARE(result == colour, kept);
     // Changed no more than needed: just over the line.
     if (!kept)
-        QVERIFY(ReadableColours::contrast(result, background) < ReadableColours::bodyTextContrast + 0.5);
+        QVERIFY(ReadableColours::contrast(result, background)
+                < ReadableColours::bodyTextContrast + 0.5);
 }
 
 void AccessibilityTest::failurePageFollowsTheDesktopPalette_data()
@@ -448,9 +453,10 @@ void AccessibilityTest::failurePageFollowsTheDesktopPalette_data()
 
     QTest::addRow("light") << QColor(0xef, 0xef, 0xef) << QColor(Qt::black) << QColor(0, 0, 0xff);
     // A dark theme that keeps the default blue links, as some do.
-    QTest::addRow("dark") << QColor(0x2d, 0x2d, 0x2d) << QColor(0xee, 0xee, 0xee) << QColor(0, 0, 0xff);
-    QTest::addRow("dark with dim text") << QColor(0x30, 0x30, 0x30) << QColor(0x60, 0x60, 0x60)
-                                        << QColor(0x2a, 0x82, 0xda);
+    QTest::addRow("dark") << QColor(0x2d, 0x2d, 0x2d) << QColor(0xee, 0xee, 0xee)
+                          << QColor(0, 0, 0xff);
+    QTest::addRow("dark with dim text")
+        << QColor(0x30, 0x30, 0x30) << QColor(0x60, 0x60, 0x60) << QColor(0x2a, 0x82, 0xda);
 }
 
 void AccessibilityTest::failurePageFollowsTheDesktopPalette()
@@ -464,20 +470,27 @@ void AccessibilityTest::failurePageFollowsTheDesktopPalette()
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Link, link);
     QApplication::setPalette(palette);
-    m_site.setResponse(BookSiteServer::chapterPath(1), BookSiteServer::Response::notFound(failingChapter()));
+    m_site.setResponse(BookSiteServer::chapterPath(1),
+                       BookSiteServer::Response::notFound(failingChapter()));
     QTest::mouseClick(m_form->Button1, Qt::LeftButton);
     QWebEngineView *view = engineView(*m_form);
     QTRY_VERIFY_WITH_TIMEOUT(!elementText(view, QStringLiteral("retry")).isEmpty(), 15000);
 
     const auto computed = [view](const QString &selector, const QString &property) {
-        const QString rgb = evaluate(view, QStringLiteral("getComputedStyle(document.querySelector('%1')).%2")
-                                               .arg(selector, property)).toString();
-        const QStringList parts = QString(rgb).remove(QRegularExpression(QStringLiteral("[^0-9,]"))).split(u',');
-        return parts.size() >= 3 ? QColor(parts[0].toInt(), parts[1].toInt(), parts[2].toInt()) : QColor();
+        const QString rgb =
+            evaluate(view,
+                     QStringLiteral("getComputedStyle(document.querySelector('%1')).%2")
+                         .arg(selector, property))
+                .toString();
+        const QStringList parts =
+            QString(rgb).remove(QRegularExpression(QStringLiteral("[^0-9,]"))).split(u',');
+        return parts.size() >= 3 ? QColor(parts[0].toInt(), parts[1].toInt(), parts[2].toInt())
+                                 : QColor();
     };
     const QColor background = computed(QStringLiteral("body"), QStringLiteral("backgroundColor"));
     QCOMPARE(background, window);
-    for (const QString &selector : {QStringLiteral("h1"), QStringLiteral("#reason"), QStringLiteral("#retry")}) {
+    for (const QString &selector :
+         {QStringLiteral("h1"), QStringLiteral("#reason"), QStringLiteral("#retry")}) {
         const QColor shown = computed(selector, QStringLiteral("color"));
         QVERIFY2(ReadableColours::contrast(shown, background) >= ReadableColours::bodyTextContrast,
                  qPrintable(selector + u' ' + shown.name()));

@@ -99,14 +99,14 @@ Outcome TestBookSiteServer::load(const QString &target, int transferTimeoutMs)
 
 void TestBookSiteServer::behaviours_data()
 {
-    QTest::addColumn<QString>("path");          // where the response is set
+    QTest::addColumn<QString>("path"); // where the response is set
     QTest::addColumn<Response>("response");
-    QTest::addColumn<QString>("target");        // what the client asks for
+    QTest::addColumn<QString>("target"); // what the client asks for
     QTest::addColumn<int>("transferTimeoutMs");
     QTest::addColumn<QNetworkReply::NetworkError>("error");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");       // checked only when the load succeeds
-    QTest::addColumn<QByteArray>("header");     // "Name: value" the reply must carry, or empty
+    QTest::addColumn<QByteArray>("body");   // checked only when the load succeeds
+    QTest::addColumn<QByteArray>("header"); // "Name: value" the reply must carry, or empty
     QTest::addColumn<QStringList>("requestsSeen");
 
     const QByteArray page = QStringLiteral("<p>Страница</p>").toUtf8();
@@ -116,49 +116,62 @@ void TestBookSiteServer::behaviours_data()
     const auto closed = QNetworkReply::RemoteHostClosedError;
     const auto timedOut = QNetworkReply::OperationCanceledError;
 
-    QTest::newRow("page") << pagePath << Response::page(page) << pagePath << patientMs << ok << 200 << page
-                          << QByteArray("Content-Type: text/html; charset=utf-8") << justPage;
+    QTest::newRow("page") << pagePath << Response::page(page) << pagePath << patientMs << ok << 200
+                          << page << QByteArray("Content-Type: text/html; charset=utf-8")
+                          << justPage;
     QTest::newRow("query is ignored for lookup, kept in requests")
-        << pagePath << Response::page(page) << u"/page.html?from=test"_s << patientMs << ok << 200 << page
-        << QByteArray() << QStringList{u"/page.html?from=test"_s};
-    QTest::newRow("unknown path") << pagePath << Response::page(page) << u"/nowhere.html"_s << patientMs
-                                  << QNetworkReply::ContentNotFoundError << 404 << QByteArray() << QByteArray()
+        << pagePath << Response::page(page) << u"/page.html?from=test"_s << patientMs << ok << 200
+        << page << QByteArray() << QStringList{u"/page.html?from=test"_s};
+    QTest::newRow("unknown path") << pagePath << Response::page(page) << u"/nowhere.html"_s
+                                  << patientMs << QNetworkReply::ContentNotFoundError << 404
+                                  << QByteArray() << QByteArray()
                                   << QStringList{u"/nowhere.html"_s};
-    QTest::newRow("404 with a body") << pagePath << Response::notFound(page) << pagePath << patientMs
-                                     << QNetworkReply::ContentNotFoundError << 404 << page << QByteArray()
-                                     << justPage;
+    QTest::newRow("404 with a body")
+        << pagePath << Response::notFound(page) << pagePath << patientMs
+        << QNetworkReply::ContentNotFoundError << 404 << page << QByteArray() << justPage;
     QTest::newRow("500") << pagePath << Response::serverError() << pagePath << patientMs
-                         << QNetworkReply::InternalServerError << 500 << QByteArray() << QByteArray() << justPage;
+                         << QNetworkReply::InternalServerError << 500 << QByteArray()
+                         << QByteArray() << justPage;
     QTest::newRow("redirect is followed")
         << pagePath << Response::redirect("/Delphi2.html") << pagePath << patientMs << ok << 200
-        << BookSiteServer::chapterPage(2) << QByteArray() << QStringList{pagePath, u"/Delphi2.html"_s};
-    QTest::newRow("attachment") << pagePath << Response::attachment("book.zip", "PK\x03\x04") << pagePath
-                                << patientMs << ok << 200 << QByteArray("PK\x03\x04")
-                                << QByteArray("Content-Disposition: attachment; filename=\"book.zip\"") << justPage;
+        << BookSiteServer::chapterPage(2) << QByteArray()
+        << QStringList{pagePath, u"/Delphi2.html"_s};
+    QTest::newRow("attachment") << pagePath << Response::attachment("book.zip", "PK\x03\x04")
+                                << pagePath << patientMs << ok << 200 << QByteArray("PK\x03\x04")
+                                << QByteArray(
+                                       "Content-Disposition: attachment; filename=\"book.zip\"")
+                                << justPage;
     QTest::newRow("pdf") << pagePath << Response::pdf() << pagePath << patientMs << ok << 200
-                         << Response::minimalPdf() << QByteArray("Content-Type: application/pdf") << justPage;
+                         << Response::minimalPdf() << QByteArray("Content-Type: application/pdf")
+                         << justPage;
 
     Response slow = Response::page(page);
     slow.delayMs = 200;
-    QTest::newRow("slow page arrives") << pagePath << slow << pagePath << patientMs << ok << 200 << page
-                                       << QByteArray() << justPage;
+    QTest::newRow("slow page arrives") << pagePath << slow << pagePath << patientMs << ok << 200
+                                       << page << QByteArray() << justPage;
     Response tooSlow = Response::page(page);
     tooSlow.delayMs = 10 * 60 * 1000;
-    QTest::newRow("slower than the client waits") << pagePath << tooSlow << pagePath << impatientMs << timedOut
-                                                  << 0 << QByteArray() << QByteArray() << justPage;
-    QTest::newRow("never answers") << pagePath << Response::fault(Behaviour::NeverAnswer) << pagePath
-                                   << impatientMs << timedOut << 0 << QByteArray() << QByteArray() << justPage;
+    QTest::newRow("slower than the client waits")
+        << pagePath << tooSlow << pagePath << impatientMs << timedOut << 0 << QByteArray()
+        << QByteArray() << justPage;
+    QTest::newRow("never answers")
+        << pagePath << Response::fault(Behaviour::NeverAnswer) << pagePath << impatientMs
+        << timedOut << 0 << QByteArray() << QByteArray() << justPage;
     // Headers or not tells the two resets apart; Qt reports reset and close alike.
-    QTest::newRow("reset before headers") << pagePath << Response::fault(Behaviour::ResetBeforeHeaders) << pagePath
-                                          << patientMs << closed << 0 << QByteArray() << QByteArray() << justPage;
-    QTest::newRow("reset mid body") << pagePath << Response::fault(Behaviour::ResetMidBody) << pagePath
-                                    << patientMs << closed << 200 << QByteArray() << QByteArray() << justPage;
-    QTest::newRow("truncated body") << pagePath << Response::fault(Behaviour::TruncatedBody) << pagePath
-                                    << patientMs << closed << 200 << QByteArray() << QByteArray() << justPage;
+    QTest::newRow("reset before headers")
+        << pagePath << Response::fault(Behaviour::ResetBeforeHeaders) << pagePath << patientMs
+        << closed << 0 << QByteArray() << QByteArray() << justPage;
+    QTest::newRow("reset mid body")
+        << pagePath << Response::fault(Behaviour::ResetMidBody) << pagePath << patientMs << closed
+        << 200 << QByteArray() << QByteArray() << justPage;
+    QTest::newRow("truncated body")
+        << pagePath << Response::fault(Behaviour::TruncatedBody) << pagePath << patientMs << closed
+        << 200 << QByteArray() << QByteArray() << justPage;
     // Qt skips what is not a status line, so to it garbage looks like an empty answer;
     // garbageIsNotHttp() looks at the bytes themselves.
-    QTest::newRow("garbage") << pagePath << Response::fault(Behaviour::Garbage) << pagePath << patientMs
-                             << closed << 0 << QByteArray() << QByteArray() << justPage;
+    QTest::newRow("garbage") << pagePath << Response::fault(Behaviour::Garbage) << pagePath
+                             << patientMs << closed << 0 << QByteArray() << QByteArray()
+                             << justPage;
 }
 
 void TestBookSiteServer::behaviours()
@@ -221,7 +234,8 @@ void TestBookSiteServer::chapterPages()
         const QString text = QString::fromUtf8(outcome.body);
         const QString caption = QStringLiteral("Глава %1").arg(chapter);
         QVERIFY(text.contains(QStringLiteral("<title>%1</title>").arg(caption)));
-        QVERIFY(text.contains(QRegularExpression(QStringLiteral("id=\"chapter\"[^>]*>%1<").arg(caption))));
+        QVERIFY(text.contains(
+            QRegularExpression(QStringLiteral("id=\"chapter\"[^>]*>%1<").arg(caption))));
     }
     QCOMPARE(load(u"/Delphi12.html"_s).status, 404);
 }
@@ -286,8 +300,10 @@ void TestBookSiteServer::garbageIsNotHttp()
 
 void TestBookSiteServer::hostResolverRules()
 {
-    QCOMPARE(BookSiteServer::hostResolverRules(u"book.example.test"_s, 18411),
-             QByteArray(R"(--host-resolver-rules="MAP book.example.test 127.0.0.1:18411, MAP * ~NOTFOUND")"));
+    QCOMPARE(
+        BookSiteServer::hostResolverRules(u"book.example.test"_s, 18411),
+        QByteArray(
+            R"(--host-resolver-rules="MAP book.example.test 127.0.0.1:18411, MAP * ~NOTFOUND")"));
     QCOMPARE(m_server->root(), QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()));
     QCOMPARE(m_server->root(u"book.example.test"_s),
              QStringLiteral("http://book.example.test:%1").arg(m_server->port()));

@@ -28,7 +28,8 @@ void EngineModuleTest::folderCanChangeUntilTheModuleIsLoaded()
     QTemporaryDir emptyDirectory;
     QVERIFY(emptyDirectory.isValid());
     QVERIFY(EngineModule::setDirectory(emptyDirectory.path()));
-    QCOMPARE(EngineModule::filePath(), QDir(emptyDirectory.path()).filePath(EngineModule::fileName()));
+    QCOMPARE(EngineModule::filePath(),
+             QDir(emptyDirectory.path()).filePath(EngineModule::fileName()));
     QString reason;
     QCOMPARE(EngineModule::backend(&reason), nullptr);
     QVERIFY2(!reason.isEmpty(), "a missing module gives the loader's reason");

@@ -64,8 +64,8 @@ void EngineWarmUpTest::initTestCase()
 
 void EngineWarmUpTest::init()
 {
-    QTest::failOnWarning(QRegularExpression(
-        QRegularExpression::escape(QLatin1String(enginePluginWarning))));
+    QTest::failOnWarning(
+        QRegularExpression(QRegularExpression::escape(QLatin1String(enginePluginWarning))));
     m_site.clearRequests();
     m_form = std::make_unique<TForm2>(bookRoot);
     m_form->show();

@@ -95,7 +95,8 @@ private:
 void ImpatientReaderTest::renderProcessKilled()
 {
     open(4);
-    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 4"), patientMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 4"),
+                              patientMs);
     QWebEngineView *view = engineView(*m_form);
     const qint64 pid = view->page()->renderProcessPid();
     QVERIFY(pid > 0);
@@ -107,12 +108,14 @@ void ImpatientReaderTest::renderProcessKilled()
     QCOMPARE(shown(QStringLiteral("address")), bookRoot + BookSiteServer::chapterPath(4));
     QVERIFY(view->page()->renderProcessPid() != pid);
     evaluate(view, QStringLiteral("document.getElementById('retry').click()"));
-    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 4"), patientMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 4"),
+                              patientMs);
 
     // Another chapter still opens, and the window closes and goes away cleanly.
     backToContents();
     open(7);
-    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 7"), patientMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 7"),
+                              patientMs);
     QVERIFY(m_form->close());
     outliveTheWindow();
 }
@@ -122,7 +125,8 @@ void ImpatientReaderTest::doubleClickOnOneButton()
     QSignalSpy slides(m_form->TabControl1, &TTabControl::slideFinished);
     duringTheSlide([this] { open(3); });
     open(3);
-    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 3"), patientMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 3"),
+                              patientMs);
     // Both clicks have been handled once the slide is over; a second load
     // would have asked the site before it finished.
     waitUntilSettled();
@@ -144,7 +148,8 @@ void ImpatientReaderTest::allElevenWithinOneSlide()
     for (TButton *button : m_form->chapterButtons())
         QVERIFY(button->isHidden());
     // The chapter clicked last shows.
-    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 11"), patientMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 11"),
+                              patientMs);
     QCOMPARE(m_form->WebBrowser1->URL(), bookRoot + BookSiteServer::chapterPath(11));
     // Its load was asked for last: once it is over, none other replaces it.
     waitUntilSettled();
@@ -170,13 +175,14 @@ void ImpatientReaderTest::headerClicksAndResizingDuringTheSlide()
     QTRY_COMPARE(m_form->TabItem2->geometry(), pages->rect());
     QVERIFY(m_form->TabItem2->isVisible());
     QVERIFY(!m_form->TabItem1->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 5"), patientMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 5"),
+                              patientMs);
 }
 
 void ImpatientReaderTest::anotherChapterDuringAStall()
 {
-    BookSiteServer::Response silent = BookSiteServer::Response::fault(
-        BookSiteServer::Response::Behaviour::NeverAnswer);
+    BookSiteServer::Response silent =
+        BookSiteServer::Response::fault(BookSiteServer::Response::Behaviour::NeverAnswer);
     m_site.setResponse(BookSiteServer::chapterPath(6), silent);
     // A stall limit far beyond the test: the next chapter must not wait for it.
     QVERIFY(setStallTimeout(engineView(*m_form), 600000));
@@ -187,7 +193,8 @@ void ImpatientReaderTest::anotherChapterDuringAStall()
     backToContents();
     QCOMPARE(m_form->TabControl1->currentIndex(), 0);
     open(7);
-    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 7"), patientMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 7"),
+                              patientMs);
 }
 
 void ImpatientReaderTest::closing_data()
@@ -208,22 +215,27 @@ void ImpatientReaderTest::closing()
     auto altF4 = [this] {
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        QTRY_COMPARE_WITH_TIMEOUT(windowManagersActiveWindow(), QString::number(m_form->winId()), patientMs);
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(windowManagersActiveWindow(), QString::number(m_form->winId()),
+                                  patientMs);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("key"), QStringLiteral("alt+F4")}),
+                 0);
     };
 
     if (moment == QLatin1String("slide")) {
         duringTheSlide([this] { QVERIFY(m_form->close()); });
         open(2);
     } else if (moment == QLatin1String("stall")) {
-        m_site.setResponse(BookSiteServer::chapterPath(6), BookSiteServer::Response::fault(
-                                                                BookSiteServer::Response::Behaviour::NeverAnswer));
+        m_site.setResponse(
+            BookSiteServer::chapterPath(6),
+            BookSiteServer::Response::fault(BookSiteServer::Response::Behaviour::NeverAnswer));
         open(6);
         QTRY_COMPARE_WITH_TIMEOUT(requestsFor(6), 1, patientMs);
         altF4();
     } else {
         open(4);
-        QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 4"), patientMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(QStringLiteral("chapter")), QStringLiteral("Глава 4"),
+                                  patientMs);
         QWebEnginePage *page = engineView(*m_form)->page();
         QSignalSpy died(page, &QWebEnginePage::renderProcessTerminated);
         QCOMPARE(::kill(static_cast<pid_t>(page->renderProcessPid()), SIGKILL), 0);

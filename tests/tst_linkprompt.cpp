@@ -60,13 +60,11 @@ private Q_SLOTS:
     void closingTheWindowClosesTheQuestion();
 
 private:
-    QDialog *prompt() const
-    {
-        return m_window->findChild<QDialog *>(QLatin1String(dialogName));
-    }
+    QDialog *prompt() const { return m_window->findChild<QDialog *>(QLatin1String(dialogName)); }
     QPlainTextEdit *address() const
     {
-        return prompt() ? prompt()->findChild<QPlainTextEdit *>(QLatin1String(addressName)) : nullptr;
+        return prompt() ? prompt()->findChild<QPlainTextEdit *>(QLatin1String(addressName))
+                        : nullptr;
     }
 
     std::unique_ptr<QWidget> m_window;
@@ -95,22 +93,26 @@ void LinkPromptTest::readableAddress_data()
     QTest::addColumn<QByteArray>("encoded");
     QTest::addColumn<QString>("shown");
 
-    QTest::addRow("Cyrillic subject") << QByteArray("mailto:a@b.ru?subject=%D0%92%D0%BE%D0%BF%D1%80%D0%BE%D1%81")
-                                      << QStringLiteral("mailto:a@b.ru?subject=Вопрос");
-    QTest::addRow("spaces and letters") << QByteArray("mailto:a@b?body=%41%20b")
-                                        << QStringLiteral("mailto:a@b?body=A b");
+    QTest::addRow("Cyrillic subject")
+        << QByteArray("mailto:a@b.ru?subject=%D0%92%D0%BE%D0%BF%D1%80%D0%BE%D1%81")
+        << QStringLiteral("mailto:a@b.ru?subject=Вопрос");
+    QTest::addRow("spaces and letters")
+        << QByteArray("mailto:a@b?body=%41%20b") << QStringLiteral("mailto:a@b?body=A b");
     QTest::addRow("delimiters stay escaped")
         << QByteArray("mailto:a@b?subject=x%26attach%3D%2Fetc%2Fpasswd%25")
         << QStringLiteral("mailto:a@b?subject=x%26attach%3D%2Fetc%2Fpasswd%25");
     QTest::addRow("line breaks and controls show")
-        << QByteArray("mailto:a@b?body=1%0D%0A2%00%7F") << QStringLiteral("mailto:a@b?body=1%0D%0A2%00%7F");
+        << QByteArray("mailto:a@b?body=1%0D%0A2%00%7F")
+        << QStringLiteral("mailto:a@b?body=1%0D%0A2%00%7F");
     QTest::addRow("bidi override shows") << QByteArray("mailto:a@b?subject=%E2%80%AEtxt.exe")
                                          << QStringLiteral("mailto:a@b?subject=%E2%80%AEtxt.exe");
     QTest::addRow("zero-width and odd spaces show")
-        << QByteArray("mailto:a%E2%80%8B@b?s=%C2%A0%E2%80%A8") << QStringLiteral("mailto:a%E2%80%8B@b?s=%C2%A0%E2%80%A8");
-    QTest::addRow("broken UTF-8 stays escaped") << QByteArray("mailto:a@b?s=%D0%D0%92%FF")
-                                                << QStringLiteral("mailto:a@b?s=%D0В%FF");
-    QTest::addRow("stray percent signs") << QByteArray("tel:%4%zz%") << QStringLiteral("tel:%4%zz%");
+        << QByteArray("mailto:a%E2%80%8B@b?s=%C2%A0%E2%80%A8")
+        << QStringLiteral("mailto:a%E2%80%8B@b?s=%C2%A0%E2%80%A8");
+    QTest::addRow("broken UTF-8 stays escaped")
+        << QByteArray("mailto:a@b?s=%D0%D0%92%FF") << QStringLiteral("mailto:a@b?s=%D0В%FF");
+    QTest::addRow("stray percent signs")
+        << QByteArray("tel:%4%zz%") << QStringLiteral("tel:%4%zz%");
 }
 
 void LinkPromptTest::readableAddress()
@@ -142,7 +144,8 @@ void LinkPromptTest::showsTheWholeAddressInTheWindow()
     QVERIFY(prompt()->height() <= m_window->height());
     // Everything on it is Russian, and nothing is handed over yet.
     for (const QPushButton *button : prompt()->findChildren<QPushButton *>())
-        QVERIFY2(!button->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(button->text()));
+        QVERIFY2(!button->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+                 qPrintable(button->text()));
     QVERIFY(m_catcher.caught.isEmpty());
     // A second offer while one is open is dropped.
     offer(m_window.get(), url);
@@ -164,7 +167,8 @@ void LinkPromptTest::refusesTooLongAnAddress()
     refusal->close();
     QTRY_VERIFY(!m_window->findChild<QMessageBox *>());
     const QString prefix = QStringLiteral("mailto:a@b.ru?body=");
-    offer(m_window.get(), QUrl(prefix + QString(maximumAddressLength - prefix.size(), QLatin1Char('x'))));
+    offer(m_window.get(),
+          QUrl(prefix + QString(maximumAddressLength - prefix.size(), QLatin1Char('x'))));
     QTRY_VERIFY(prompt() && prompt()->isVisible());
 }
 
@@ -186,7 +190,8 @@ void LinkPromptTest::handsOverOnYesAndSaysWhenNothingTookIt()
     QTRY_VERIFY(prompt() && prompt()->isVisible());
     if (!taken)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("noSuchSlot")));
-    QTest::mouseClick(prompt()->findChild<QPushButton *>(QLatin1String(openButtonName)), Qt::LeftButton);
+    QTest::mouseClick(prompt()->findChild<QPushButton *>(QLatin1String(openButtonName)),
+                      Qt::LeftButton);
     QTRY_VERIFY(!prompt());
     const QUrl handed(QStringLiteral("mailto:a@b.ru?subject=%D0%92"));
     QCOMPARE(m_catcher.caught, taken ? QList<QUrl>{handed} : QList<QUrl>{});
@@ -208,8 +213,9 @@ void LinkPromptTest::closingTheWindowClosesTheQuestion()
     // as the program's does when its last window closes. (The guard only
     // bounds the wait if it does not.)
     QTimer::singleShot(0, this, [this] {
-        QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"),
-                                                    QStringLiteral("0x%1").arg(m_window->winId(), 0, 16)});
+        QProcess::execute(QStringLiteral("wmctrl"),
+                          {QStringLiteral("-i"), QStringLiteral("-c"),
+                           QStringLiteral("0x%1").arg(m_window->winId(), 0, 16)});
     });
     QTimer guard;
     guard.setSingleShot(true);

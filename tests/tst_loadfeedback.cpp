@@ -203,7 +203,8 @@ void LoadFeedbackTest::keyboardIsInThePageOnceAChapterOpens()
     }
     if (byScreenReader) {
         m_form->TabControl1->tabBar()->setFocus(Qt::TabFocusReason);
-        QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(m_form->Button1)->actionInterface();
+        QAccessibleActionInterface *actions =
+            QAccessible::queryAccessibleInterface(m_form->Button1)->actionInterface();
         QVERIFY(actions);
         actions->doAction(QAccessibleActionInterface::pressAction());
     } else {

@@ -40,8 +40,9 @@ void MissingModuleTest::chapterOpensWithAMessageInPlaceOfThePage()
     auto *message = form.WebBrowser1->findChild<QLabel *>();
     QVERIFY(message);
     QVERIFY(message->isVisible());
-    QVERIFY2(message->text().startsWith(QStringLiteral("Не удалось загрузить модуль веб-просмотра")),
-             qPrintable(message->text()));
+    QVERIFY2(
+        message->text().startsWith(QStringLiteral("Не удалось загрузить модуль веб-просмотра")),
+        qPrintable(message->text()));
 
     // The window goes on working: another chapter, the headers.
     clickTabHeader(form, 0);

@@ -163,18 +163,18 @@ void OpenChapterTest::readingTheWholeBook()
 void OpenChapterTest::failedLoads_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("sitePageText");   // empty: our failure page shows
+    QTest::addColumn<QString>("sitePageText"); // empty: our failure page shows
     QTest::addColumn<QString>("reasonContains");
 
     QTest::newRow("server down") << QStringLiteral("down") << QString()
                                  << QStringLiteral("отказал в соединении");
     QTest::newRow("404, empty") << QStringLiteral("404") << QString() << QStringLiteral("HTTP 404");
-    QTest::newRow("404 with the site's page") << QStringLiteral("404-page")
-                                              << QStringLiteral("Нет такой страницы") << QString();
-    QTest::newRow("never answers") << QStringLiteral("silent") << QString()
-                                   << QStringLiteral("не отвечает");
-    QTest::newRow("reset in the middle") << QStringLiteral("reset") << QString()
-                                         << QStringLiteral("прервалось");
+    QTest::newRow("404 with the site's page")
+        << QStringLiteral("404-page") << QStringLiteral("Нет такой страницы") << QString();
+    QTest::newRow("never answers")
+        << QStringLiteral("silent") << QString() << QStringLiteral("не отвечает");
+    QTest::newRow("reset in the middle")
+        << QStringLiteral("reset") << QString() << QStringLiteral("прервалось");
 }
 
 void OpenChapterTest::failedLoads()
@@ -190,8 +190,9 @@ void OpenChapterTest::failedLoads()
     } else if (fault == QLatin1String("404")) {
         m_site.setResponse(path, BookSiteServer::Response::notFound());
     } else if (fault == QLatin1String("404-page")) {
-        m_site.setResponse(path, BookSiteServer::Response::notFound(
-                                     "<html><body><p id=\"site\">Нет такой страницы</p></body></html>"));
+        m_site.setResponse(path,
+                           BookSiteServer::Response::notFound(
+                               "<html><body><p id=\"site\">Нет такой страницы</p></body></html>"));
     } else if (fault == QLatin1String("silent")) {
         BookSiteServer::Response silent;
         silent.behaviour = BookSiteServer::Response::Behaviour::NeverAnswer;
@@ -225,8 +226,8 @@ void OpenChapterTest::failedLoads()
         QVERIFY(m_site.start());
     m_site.setChapterPages();
     evaluate(view, QStringLiteral("document.getElementById('retry').click()"));
-    QTRY_COMPARE_WITH_TIMEOUT(elementText(view, QStringLiteral("chapter")), QStringLiteral("Глава 6"),
-                              15000);
+    QTRY_COMPARE_WITH_TIMEOUT(elementText(view, QStringLiteral("chapter")),
+                              QStringLiteral("Глава 6"), 15000);
 }
 
 void OpenChapterTest::defaultBuildAsksForTheBookSite()

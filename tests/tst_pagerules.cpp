@@ -86,22 +86,27 @@ void PageRulesTest::navigation_data()
     QTest::addColumn<QString>("linkUnderPointer");
     QTest::addColumn<Decision>("expected");
 
-    const QString mail = QStringLiteral("mailto:author@example.test?subject=%D0%93%D0%BB%D0%B0%D0%B2%D0%B0");
+    const QString mail =
+        QStringLiteral("mailto:author@example.test?subject=%D0%93%D0%BB%D0%B0%D0%B2%D0%B0");
     const QString custom = QStringLiteral("varnelik-test:open/chapter?id=6");
     const Source page = Source::Page;
 
     // Web pages are followed however they come.
     QTest::newRow("http, the reader's") << QStringLiteral("http://book.example.test/Delphi1.html")
                                         << Source::Reader << false << QString() << Decision::Follow;
-    QTest::newRow("https, clicked") << QStringLiteral("https://book.example.test/") << page << true
-                                    << QStringLiteral("https://book.example.test/") << Decision::Follow;
-    QTest::newRow("http, in a frame") << QStringLiteral("http://elsewhere.example.test/")
-                                      << Source::PageFrame << false << QString() << Decision::Follow;
-    QTest::newRow("javascript:, clicked") << QStringLiteral("javascript:void(0)") << page << true
-                                          << QStringLiteral("javascript:void(0)") << Decision::Follow;
+    QTest::newRow("https, clicked")
+        << QStringLiteral("https://book.example.test/") << page << true
+        << QStringLiteral("https://book.example.test/") << Decision::Follow;
+    QTest::newRow("http, in a frame")
+        << QStringLiteral("http://elsewhere.example.test/") << Source::PageFrame << false
+        << QString() << Decision::Follow;
+    QTest::newRow("javascript:, clicked")
+        << QStringLiteral("javascript:void(0)") << page << true
+        << QStringLiteral("javascript:void(0)") << Decision::Follow;
     // The engine's own documents: the reader's, and a page's frames, but
     // never the whole view from the page, which would leave it empty.
-    const QString blob = QStringLiteral("blob:http://book.example.test/4f6c7f2e-5d7a-4a57-9d25-0f1e2b3c4d5e");
+    const QString blob =
+        QStringLiteral("blob:http://book.example.test/4f6c7f2e-5d7a-4a57-9d25-0f1e2b3c4d5e");
     for (const QString &address : {QStringLiteral("about:blank"), QStringLiteral("about:srcdoc"),
                                    QStringLiteral("data:text/html,<p>x</p>"), blob}) {
         QTest::addRow("%s, the reader's", qPrintable(address))
@@ -128,8 +133,8 @@ void PageRulesTest::navigation_data()
     }
 
     // Another program's address: offered only for the clicked link under the pointer.
-    QTest::newRow("mailto:, clicked under the pointer") << mail << page << true << mail
-                                                        << Decision::OfferHandOver;
+    QTest::newRow("mailto:, clicked under the pointer")
+        << mail << page << true << mail << Decision::OfferHandOver;
     // Only the schemes the reader hands over; a click on any other is refused aloud.
     for (const char *address : {"varnelik-test:open/chapter?id=6", "tel:+70000000000",
                                 "ms-msdt:/id PCWDiagnostic", "search-ms:query=x", "MAILTO-X:a@b"}) {
@@ -143,14 +148,16 @@ void PageRulesTest::navigation_data()
     QTest::newRow("mailto:, the pointer's link written decoded")
         << mail << page << true << QStringLiteral("mailto:author@example.test?subject=Глава")
         << Decision::OfferHandOver;
-    QTest::newRow("mailto:, not a clicked link") << mail << page << false << mail << Decision::Refuse;
+    QTest::newRow("mailto:, not a clicked link")
+        << mail << page << false << mail << Decision::Refuse;
     QTest::newRow("mailto:, clicked with no link under the pointer")
         << mail << page << true << QString() << Decision::Refuse;
     QTest::newRow("custom scheme, a click on another link (script or redirect)")
         << custom << page << true << QStringLiteral("http://book.example.test/away.html")
         << Decision::Refuse;
     QTest::newRow("custom scheme, the pointer's link differs in its query")
-        << custom << page << true << QStringLiteral("varnelik-test:open/chapter?id=7") << Decision::Refuse;
+        << custom << page << true << QStringLiteral("varnelik-test:open/chapter?id=7")
+        << Decision::Refuse;
 }
 
 void PageRulesTest::navigation()
@@ -220,17 +227,20 @@ void PageRulesTest::failurePageEscapes()
     const QString html = FailurePage::html(url, reason);
 
     // The input adds no element: as many tags as for a plain address and reason.
-    const QString plain = FailurePage::html(QUrl(QStringLiteral("http://a.test/")), QStringLiteral("b"));
+    const QString plain =
+        FailurePage::html(QUrl(QStringLiteral("http://a.test/")), QStringLiteral("b"));
     QCOMPARE(html.count(QLatin1Char('<')), plain.count(QLatin1Char('<')));
 
     // The reader sees the address and the reason as given, and the retry
     // link goes to the address itself.
-    QCOMPARE(htmlText(between(html, QStringLiteral("<code id=\"address\">"), QStringLiteral("</code>"))),
-             url.toDisplayString());
-    QCOMPARE(htmlText(between(html, QStringLiteral("<span id=\"reason\">"), QStringLiteral("</span>"))),
-             reason);
-    const QString href = htmlText(between(html, QStringLiteral("<a id=\"retry\" href=\""),
-                                          QStringLiteral("\">")));
+    QCOMPARE(
+        htmlText(between(html, QStringLiteral("<code id=\"address\">"), QStringLiteral("</code>"))),
+        url.toDisplayString());
+    QCOMPARE(
+        htmlText(between(html, QStringLiteral("<span id=\"reason\">"), QStringLiteral("</span>"))),
+        reason);
+    const QString href =
+        htmlText(between(html, QStringLiteral("<a id=\"retry\" href=\""), QStringLiteral("\">")));
     QCOMPARE(QUrl(href, QUrl::StrictMode), url);
 }
 
@@ -251,14 +261,18 @@ void PageRulesTest::failurePageSize()
     QFETCH(int, pathLength);
     QFETCH(bool, retryLink);
     // Cyrillic letters: each takes six characters when encoded.
-    const QUrl url(QStringLiteral("http://book.example.test/") + QString(pathLength / 6, QChar(0x0416)));
+    const QUrl url(QStringLiteral("http://book.example.test/")
+                   + QString(pathLength / 6, QChar(0x0416)));
     const QString html = FailurePage::html(url, QStringLiteral("причина"));
 
-    QVERIFY2(html.toUtf8().toBase64().size() < 2 * 1024 * 1024, qPrintable(QString::number(html.size())));
-    const QString shown = htmlText(between(html, QStringLiteral("<code id=\"address\">"), QStringLiteral("</code>")));
+    QVERIFY2(html.toUtf8().toBase64().size() < 2 * 1024 * 1024,
+             qPrintable(QString::number(html.size())));
+    const QString shown =
+        htmlText(between(html, QStringLiteral("<code id=\"address\">"), QStringLiteral("</code>")));
     QVERIFY(url.toDisplayString().startsWith(shown.chopped(pathLength > 200 ? 1 : 0)));
     QVERIFY(shown.size() <= FailurePage::maxShownAddressLength + 1);
-    const QString href = htmlText(between(html, QStringLiteral("<a id=\"retry\" href=\""), QStringLiteral("\">")));
+    const QString href =
+        htmlText(between(html, QStringLiteral("<a id=\"retry\" href=\""), QStringLiteral("\">")));
     QCOMPARE(!href.isEmpty(), retryLink);
     if (retryLink)
         QCOMPARE(QUrl(href, QUrl::StrictMode), url);
@@ -271,21 +285,24 @@ void PageRulesTest::failureReasons_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("contains");
 
-    QTest::newRow("certificate authority") << Domain::Certificate << -202 << QStringLiteral("сертификат");
-    QTest::newRow("certificate, reported as a connection error") << Domain::Connection << -201
-                                                                 << QStringLiteral("сертификат");
-    QTest::newRow("headers too big") << Domain::Connection << -325 << QStringLiteral("слишком большой");
+    QTest::newRow("certificate authority")
+        << Domain::Certificate << -202 << QStringLiteral("сертификат");
+    QTest::newRow("certificate, reported as a connection error")
+        << Domain::Connection << -201 << QStringLiteral("сертификат");
+    QTest::newRow("headers too big")
+        << Domain::Connection << -325 << QStringLiteral("слишком большой");
     QTest::newRow("broken compression") << Domain::Connection << -330 << QStringLiteral("сжатый");
-    QTest::newRow("too many redirects") << Domain::Connection << -310 << QStringLiteral("слишком много раз");
+    QTest::newRow("too many redirects")
+        << Domain::Connection << -310 << QStringLiteral("слишком много раз");
     QTest::newRow("invalid address") << Domain::Connection << -300 << QStringLiteral("адрес");
-    QTest::newRow("refused by the reader, Qt 6.4") << Domain::Internal << -20
-                                                   << QStringLiteral("локальной сети");
-    QTest::newRow("refused by the reader, Qt 6.8") << Domain::Internal << -10
-                                                   << QStringLiteral("локальной сети");
+    QTest::newRow("refused by the reader, Qt 6.4")
+        << Domain::Internal << -20 << QStringLiteral("локальной сети");
+    QTest::newRow("refused by the reader, Qt 6.8")
+        << Domain::Internal << -10 << QStringLiteral("локальной сети");
     QTest::newRow("401") << Domain::HttpStatusCode << 401 << QStringLiteral("войти");
     QTest::newRow("414") << Domain::HttpStatusCode << 414 << QStringLiteral("слишком длинный");
-    QTest::newRow("an error with no words of its own") << Domain::Internal << -9999
-                                                       << QStringLiteral("ошибка -9999");
+    QTest::newRow("an error with no words of its own")
+        << Domain::Internal << -9999 << QStringLiteral("ошибка -9999");
 }
 
 void PageRulesTest::failureReasons()
@@ -325,16 +342,14 @@ void PageRulesTest::selfLoadLimit_data()
     QTest::newRow("loads and redirects counted apart")
         << repeated(u'L', 5) + u' ' + repeated(u'R', 25, 100) << QString(30, u'a');
     QTest::newRow("links count against no limit") << repeated(u'O', 40) << QString(40, u'a');
-    QTest::newRow("refused, links and redirects too, until the reader acts")
-        << repeated(u'L', 6) + QStringLiteral(" L100 R110 O120 I5000 L6500 O6600")
-        << QStringLiteral("aaaaasrrraa");
+    QTest::newRow("refused, links and redirects too, until the reader acts") << repeated(u'L', 6)
+            + QStringLiteral(" L100 R110 O120 I5000 L6500 O6600") << QStringLiteral("aaaaasrrraa");
     QTest::newRow("loads within the grace after a key are the reader's")
         << QStringLiteral("I0 ") + repeated(u'L', 10, 10, 90) << QString(10, u'a');
     QTest::newRow("the grace ends, the count starts afresh")
         << QStringLiteral("I0 ") + repeated(u'L', 6, 1000) << QStringLiteral("aaaaas");
-    QTest::newRow("a key counts afresh")
-        << repeated(u'L', 5) + QStringLiteral(" I100 ") + repeated(u'L', 5, 1200)
-        << QString(10, u'a');
+    QTest::newRow("a key counts afresh") << repeated(u'L', 5) + QStringLiteral(" I100 ")
+            + repeated(u'L', 5, 1200) << QString(10, u'a');
     QTest::newRow("a chapter ends the refusal and counts afresh, with no grace")
         << repeated(u'L', 6) + QStringLiteral(" C100 ") + repeated(u'L', 6, 110)
         << QStringLiteral("aaaaasaaaaas");

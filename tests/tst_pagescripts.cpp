@@ -46,7 +46,8 @@ QByteArray scriptPage(const QString &script, const QString &body = QString())
 
 QString linkTo(const QString &href)
 {
-    return QStringLiteral("<a id=\"link\" href=\"%1\" style=\"display:block;font-size:40px\">ссылка</a>")
+    return QStringLiteral(
+               "<a id=\"link\" href=\"%1\" style=\"display:block;font-size:40px\">ссылка</a>")
         .arg(href);
 }
 
@@ -130,30 +131,37 @@ void PageScriptsTest::scriptDialogs_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("outcome");
 
-    QTest::newRow("alert") << QStringLiteral("report(alert('Внимание') === undefined ? 'went on' : '');")
+    QTest::newRow("alert") << QStringLiteral(
+        "report(alert('Внимание') === undefined ? 'went on' : '');")
                            << QStringLiteral("went on");
-    QTest::newRow("confirm") << QStringLiteral("report(confirm('Продолжить?'));") << QStringLiteral("false");
-    QTest::newRow("prompt") << QStringLiteral("report(prompt('Пароль?', 'секрет'));") << QStringLiteral("null");
+    QTest::newRow("confirm") << QStringLiteral("report(confirm('Продолжить?'));")
+                             << QStringLiteral("false");
+    QTest::newRow("prompt") << QStringLiteral("report(prompt('Пароль?', 'секрет'));")
+                            << QStringLiteral("null");
     QTest::newRow("alerts in a loop")
         << QStringLiteral("for (var i = 0; i < 200; ++i) alert(i); report('went on');")
         << QStringLiteral("went on");
-    QTest::newRow("print") << QStringLiteral("window.print(); report('went on');") << QStringLiteral("went on");
+    QTest::newRow("print") << QStringLiteral("window.print(); report('went on');")
+                           << QStringLiteral("went on");
     // Nothing a page stores is kept in the reader's process.
     QTest::newRow("IndexedDB") << QStringLiteral(
         "try { var r = indexedDB.open('book'); r.onsuccess = function(){ report('opened'); };"
         " r.onerror = function(){ report('refused'); }; } catch (e) { report('refused'); }")
                                << QStringLiteral("refused");
-    QTest::newRow("local storage") << QStringLiteral(
-        "try { localStorage.setItem('k', 'v'); report('stored'); } catch (e) { report('refused'); }")
-                                   << QStringLiteral("refused");
-    QTest::newRow("cache storage") << QStringLiteral(
-        "(window.caches ? caches.open('c').then(function(){ report('opened'); },"
-        " function(){ report('refused'); }) : report('refused'));")
-                                   << QStringLiteral("refused");
+    QTest::newRow("local storage")
+        << QStringLiteral("try { localStorage.setItem('k', 'v'); report('stored'); } catch (e) { "
+                          "report('refused'); }")
+        << QStringLiteral("refused");
+    QTest::newRow("cache storage")
+        << QStringLiteral("(window.caches ? caches.open('c').then(function(){ report('opened'); },"
+                          " function(){ report('refused'); }) : report('refused'));")
+        << QStringLiteral("refused");
     // What a page writes to its console goes nowhere (see the program test).
-    QTest::newRow("console flood") << QStringLiteral(
-        "for (var i = 0; i < 20000; ++i) console.log('\\x1b]0;title\\x07line ' + i + '\\nqt.fake: forged');"
-        " report('went on');") << QStringLiteral("went on");
+    QTest::newRow("console flood")
+        << QStringLiteral("for (var i = 0; i < 20000; ++i) console.log('\\x1b]0;title\\x07line ' + "
+                          "i + '\\nqt.fake: forged');"
+                          " report('went on');")
+        << QStringLiteral("went on");
 }
 
 void PageScriptsTest::scriptDialogs()
@@ -169,21 +177,23 @@ void PageScriptsTest::scriptDialogs()
 void PageScriptsTest::beforeUnloadVeto()
 {
     // The engine asks about leaving only after the reader has clicked in the page.
-    openPage(6, scriptPage(QStringLiteral(
-                                  "window.addEventListener('beforeunload', function(e){"
-                                  "e.preventDefault(); e.returnValue = 'Останьтесь'; return 'Останьтесь';});"
-                                  "window.onbeforeunload = function(){ return 'Останьтесь'; };"
-                                  "document.getElementById('here').onclick = function(){ report('clicked'); };"),
-                              QStringLiteral("<button id=\"here\" style=\"font-size:40px\">здесь</button>")));
-    QTRY_VERIFY_WITH_TIMEOUT(evaluate(m_view, QStringLiteral("!!document.getElementById('here')")).toBool(),
-                             patientMs);
+    openPage(6,
+             scriptPage(
+                 QStringLiteral(
+                     "window.addEventListener('beforeunload', function(e){"
+                     "e.preventDefault(); e.returnValue = 'Останьтесь'; return 'Останьтесь';});"
+                     "window.onbeforeunload = function(){ return 'Останьтесь'; };"
+                     "document.getElementById('here').onclick = function(){ report('clicked'); };"),
+                 QStringLiteral("<button id=\"here\" style=\"font-size:40px\">здесь</button>")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        evaluate(m_view, QStringLiteral("!!document.getElementById('here')")).toBool(), patientMs);
     QVERIFY(clickElement(m_view, QStringLiteral("here")));
     QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("clicked"), patientMs);
 
     // The chapter the reader opens next shows, with no box asking first.
     openPage(7, BookSiteServer::chapterPage(7));
-    QTRY_COMPARE_WITH_TIMEOUT(elementText(m_view, QStringLiteral("chapter")), QStringLiteral("Глава 7"),
-                              patientMs);
+    QTRY_COMPARE_WITH_TIMEOUT(elementText(m_view, QStringLiteral("chapter")),
+                              QStringLiteral("Глава 7"), patientMs);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -197,20 +207,25 @@ void PageScriptsTest::windowOpenFlood_data()
 void PageScriptsTest::windowOpenFlood()
 {
     QFETCH(bool, byClick);
-    const QString flood = QStringLiteral(
-        "function flood(){ for (var i = 0; i < 50; ++i) window.open('/popup' + i + '.html', '_blank');"
-        " report('opened'); }");
-    const QString start = byClick ? QStringLiteral("document.getElementById('here').onclick = flood;")
-                                  : QStringLiteral("flood();");
+    const QString flood = QStringLiteral("function flood(){ for (var i = 0; i < 50; ++i) "
+                                         "window.open('/popup' + i + '.html', '_blank');"
+                                         " report('opened'); }");
+    const QString start = byClick
+        ? QStringLiteral("document.getElementById('here').onclick = flood;")
+        : QStringLiteral("flood();");
     for (int i = 0; i < 50; ++i)
-        m_site.setPage(QStringLiteral("/popup%1.html").arg(i), scriptPage(QStringLiteral("report('popup');")));
+        m_site.setPage(QStringLiteral("/popup%1.html").arg(i),
+                       scriptPage(QStringLiteral("report('popup');")));
     const int windowsBefore = int(QApplication::topLevelWidgets().size());
 
-    openPage(6, scriptPage(flood + start,
-                              QStringLiteral("<button id=\"here\" style=\"font-size:40px\">здесь</button>")));
+    openPage(
+        6,
+        scriptPage(flood + start,
+                   QStringLiteral("<button id=\"here\" style=\"font-size:40px\">здесь</button>")));
     if (byClick) {
-        QTRY_VERIFY_WITH_TIMEOUT(evaluate(m_view, QStringLiteral("!!document.getElementById('here')")).toBool(),
-                                 patientMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluate(m_view, QStringLiteral("!!document.getElementById('here')")).toBool(),
+            patientMs);
         QVERIFY(clickElement(m_view, QStringLiteral("here")));
         // One window's worth, and it opens in this view.
         QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("popup"), patientMs);
@@ -229,32 +244,38 @@ void PageScriptsTest::windowOpenFlood()
 
 void PageScriptsTest::otherProgramLinks_data()
 {
-    QTest::addColumn<QString>("href");         // what the link points at
-    QTest::addColumn<QString>("script");       // or what the page's script does on load
-    QTest::addColumn<bool>("readerAgrees");    // the answer to the dialog, if one comes
-    QTest::addColumn<QString>("handedOver");   // what reaches the other program
-    QTest::addColumn<QString>("refusal");      // else the failure page says this, or the chapter stays
+    QTest::addColumn<QString>("href");       // what the link points at
+    QTest::addColumn<QString>("script");     // or what the page's script does on load
+    QTest::addColumn<bool>("readerAgrees");  // the answer to the dialog, if one comes
+    QTest::addColumn<QString>("handedOver"); // what reaches the other program
+    QTest::addColumn<QString>("refusal"); // else the failure page says this, or the chapter stays
 
-    const QString mail = QStringLiteral("mailto:author@example.test?subject=%D0%93%D0%BB%D0%B0%D0%B2%D0%B0");
+    const QString mail =
+        QStringLiteral("mailto:author@example.test?subject=%D0%93%D0%BB%D0%B0%D0%B2%D0%B0");
     const QString custom = testScheme + QStringLiteral(":open/chapter?id=6");
     QTest::newRow("mailto: link, reader agrees") << mail << QString() << true << mail << QString();
-    QTest::newRow("mailto: link, reader declines") << mail << QString() << false << QString() << QString();
+    QTest::newRow("mailto: link, reader declines")
+        << mail << QString() << false << QString() << QString();
     // Only mailto: goes to another program; a click on any other scheme is refused aloud.
-    QTest::newRow("custom-scheme link") << custom << QString() << true << QString()
-                                        << QStringLiteral("не передаёт другим программам адреса вида varnelik-test:");
-    QTest::newRow("mailto: from a script") << QString()
-                                           << QStringLiteral("location.href = '%1';").arg(mail) << true
-                                           << QString() << QString();
+    QTest::newRow("custom-scheme link")
+        << custom << QString() << true << QString()
+        << QStringLiteral("не передаёт другим программам адреса вида varnelik-test:");
+    QTest::newRow("mailto: from a script")
+        << QString() << QStringLiteral("location.href = '%1';").arg(mail) << true << QString()
+        << QString();
     QTest::newRow("custom scheme from a script")
-        << QString() << QStringLiteral("window.open('%1');").arg(custom) << true << QString() << QString();
+        << QString() << QStringLiteral("window.open('%1');").arg(custom) << true << QString()
+        << QString();
     QTest::newRow("click that runs a script to a custom scheme")
         << QStringLiteral("javascript:void(0)")
         << QStringLiteral("document.getElementById('link').onclick = function(e){"
-                          " e.preventDefault(); location.href = '%1'; };").arg(custom)
+                          " e.preventDefault(); location.href = '%1'; };")
+               .arg(custom)
         << true << QString() << QString();
-    QTest::newRow("link that redirects to a custom scheme") << QStringLiteral("/away.html") << QString()
-                                                             << true << QString() << QString();
-    QTest::newRow("file: link") << QStringLiteral("file:///etc/hostname") << QString() << true << QString() << QString();
+    QTest::newRow("link that redirects to a custom scheme")
+        << QStringLiteral("/away.html") << QString() << true << QString() << QString();
+    QTest::newRow("file: link") << QStringLiteral("file:///etc/hostname") << QString() << true
+                                << QString() << QString();
 }
 
 void PageScriptsTest::otherProgramLinks()
@@ -264,8 +285,9 @@ void PageScriptsTest::otherProgramLinks()
     QFETCH(bool, readerAgrees);
     QFETCH(QString, handedOver);
     QFETCH(QString, refusal);
-    m_site.setResponse(QStringLiteral("/away.html"),
-                       BookSiteServer::Response::redirect((testScheme + QStringLiteral(":redirected")).toUtf8()));
+    m_site.setResponse(
+        QStringLiteral("/away.html"),
+        BookSiteServer::Response::redirect((testScheme + QStringLiteral(":redirected")).toUtf8()));
 
     // The link comes before the script, so that the script can find it.
     const QString body = href.isEmpty() ? QString() : linkTo(href);
@@ -282,7 +304,8 @@ void PageScriptsTest::otherProgramLinks()
     };
     // The address as the prompt shows it, made readable (the subject decoded).
     auto shownAddress = [&prompt] {
-        auto *address = prompt()->findChild<QPlainTextEdit *>(QLatin1String(ExternalLinkPrompt::addressName));
+        auto *address =
+            prompt()->findChild<QPlainTextEdit *>(QLatin1String(ExternalLinkPrompt::addressName));
         return address ? address->toPlainText() : QString();
     };
     const QString readable = QUrl::fromPercentEncoding(QUrl(href).toEncoded());
@@ -305,7 +328,8 @@ void PageScriptsTest::otherProgramLinks()
     QVERIFY(!prompt());
     QCOMPARE(m_handedOver.size(), handedOver.isEmpty() ? 0 : 1);
     if (!refusal.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(elementText(m_view, QStringLiteral("reason")).contains(refusal), patientMs);
+        QTRY_VERIFY_WITH_TIMEOUT(elementText(m_view, QStringLiteral("reason")).contains(refusal),
+                                 patientMs);
         return;
     }
     // The chapter stays on screen.
@@ -314,27 +338,33 @@ void PageScriptsTest::otherProgramLinks()
 
 void PageScriptsTest::engineDocumentsInTheView_data()
 {
-    QTest::addColumn<QString>("script"); // run once the chapter shows; a click on the link runs `onClick`
+    QTest::addColumn<QString>(
+        "script"); // run once the chapter shows; a click on the link runs `onClick`
     QTest::addColumn<QString>("onClick");
-    QTest::addColumn<bool>("replaced"); // the document replaced the chapter: the failure page says so
+    QTest::addColumn<bool>(
+        "replaced"); // the document replaced the chapter: the failure page says so
 
     // A document of the page's own making, from a blob of the chapter's origin.
-    const QString blob = QStringLiteral(
-        "URL.createObjectURL(new Blob(['<p id=\"result\">made by the page</p>'], {type: 'text/html'}))");
+    const QString blob = QStringLiteral("URL.createObjectURL(new Blob(['<p id=\"result\">made by "
+                                        "the page</p>'], {type: 'text/html'}))");
     const auto later = [](const QString &move) {
         return QStringLiteral("setTimeout(function(){ %1 }, 400);").arg(move);
     };
     QTest::newRow("about:blank, 0.4 s after the chapter shows")
         << later(QStringLiteral("location.href = 'about:blank';")) << QString() << true;
-    QTest::newRow("about:config") << later(QStringLiteral("location.href = 'about:config';")) << QString() << true;
+    QTest::newRow("about:config") << later(QStringLiteral("location.href = 'about:config';"))
+                                  << QString() << true;
     QTest::newRow("about:blank, replacing the chapter in the history")
         << later(QStringLiteral("location.replace('about:blank');")) << QString() << true;
-    QTest::newRow("blob: page") << later(QStringLiteral("location.href = %1;").arg(blob)) << QString() << false;
-    QTest::newRow("data: page") << later(QStringLiteral("location.href = 'data:text/html,<p>data</p>';"))
+    QTest::newRow("blob: page") << later(QStringLiteral("location.href = %1;").arg(blob))
                                 << QString() << false;
-    QTest::newRow("about:blank after a click") << QString()
-                                              << QStringLiteral("location.href = 'about:blank';") << true;
-    QTest::newRow("blob: page after a click") << QString() << QStringLiteral("location.href = %1;").arg(blob) << false;
+    QTest::newRow("data: page") << later(
+        QStringLiteral("location.href = 'data:text/html,<p>data</p>';"))
+                                << QString() << false;
+    QTest::newRow("about:blank after a click")
+        << QString() << QStringLiteral("location.href = 'about:blank';") << true;
+    QTest::newRow("blob: page after a click")
+        << QString() << QStringLiteral("location.href = %1;").arg(blob) << false;
     QTest::newRow("blob: page in a new window after a click")
         << QString() << QStringLiteral("window.open(%1);").arg(blob) << true;
     QTest::newRow("about:blank in a new window after a click")
@@ -352,13 +382,17 @@ void PageScriptsTest::engineDocumentsInTheView()
     const QString frame = QStringLiteral(
         "var f = document.createElement('iframe');"
         "f.src = URL.createObjectURL(new Blob(['<p>frame</p>'], {type: 'text/html'}));"
-        "f.onload = function(){ if (f.contentDocument.body.textContent === 'frame') report('loaded'); };"
+        "f.onload = function(){ if (f.contentDocument.body.textContent === 'frame') "
+        "report('loaded'); };"
         "document.body.appendChild(f);");
     const QString click = onClick.isEmpty()
         ? QString()
-        : QStringLiteral("document.getElementById('link').onclick = function(e){ e.preventDefault(); %1 };")
+        : QStringLiteral(
+              "document.getElementById('link').onclick = function(e){ e.preventDefault(); %1 };")
               .arg(onClick);
-    openPage(6, scriptPage(frame + click + script, onClick.isEmpty() ? QString() : linkTo(QStringLiteral("#"))));
+    openPage(6,
+             scriptPage(frame + click + script,
+                        onClick.isEmpty() ? QString() : linkTo(QStringLiteral("#"))));
     QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("loaded"), patientMs);
     if (!onClick.isEmpty())
         QVERIFY(clickElement(m_view, QStringLiteral("link")));
@@ -367,7 +401,8 @@ void PageScriptsTest::engineDocumentsInTheView()
         // The failure page, for the chapter. (A new window's document takes
         // the place of the chapter's: the engine's refusal of a blob: one
         // ends it as a failed load.)
-        QTRY_COMPARE_WITH_TIMEOUT(elementText(m_view, QStringLiteral("address")), address, patientMs);
+        QTRY_COMPARE_WITH_TIMEOUT(elementText(m_view, QStringLiteral("address")), address,
+                                  patientMs);
         QVERIFY(!elementText(m_view, QStringLiteral("reason")).isEmpty());
         return;
     }
@@ -387,7 +422,8 @@ void PageScriptsTest::pageToolTips_data()
     const QString bottomRight = QStringLiteral("right: 4px; bottom: 4px");
     const QString ellipsis(QChar(0x2026));
     const QString words = QStringLiteral("слово ").repeated(100).left(299) + ellipsis;
-    QTest::newRow("short") << QStringLiteral("'Подсказка'") << topLeft << QStringLiteral("Подсказка");
+    QTest::newRow("short") << QStringLiteral("'Подсказка'") << topLeft
+                           << QStringLiteral("Подсказка");
     QTest::newRow("markup, shown as written")
         << QStringLiteral("'<b>жирный</b> <img src=\"/x.png\">'") << topLeft
         << QStringLiteral("<b>жирный</b> <img src=\"/x.png\">");
@@ -404,10 +440,14 @@ void PageScriptsTest::pageToolTips()
     QFETCH(QString, place);
     QFETCH(QString, shown);
 
-    openPage(6, scriptPage(QStringLiteral("document.getElementById('tip').title = %1; report('loaded');").arg(title),
-                           QStringLiteral("<p id=\"tip\" style=\"position: fixed; margin: 0; font-size: 40px; %1\">"
-                                          "наведи</p>")
-                               .arg(place)));
+    openPage(
+        6,
+        scriptPage(QStringLiteral("document.getElementById('tip').title = %1; report('loaded');")
+                       .arg(title),
+                   QStringLiteral(
+                       "<p id=\"tip\" style=\"position: fixed; margin: 0; font-size: 40px; %1\">"
+                       "наведи</p>")
+                       .arg(place)));
     QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("loaded"), patientMs);
     const std::optional<QPoint> centre = elementCentre(m_view, QStringLiteral("tip"));
     QVERIFY(centre);
@@ -434,7 +474,10 @@ void PageScriptsTest::pageToolTips()
     const QRect window(m_form->mapToGlobal(QPoint(0, 0)), m_form->size());
     QVERIFY2(window.contains(tip->geometry()),
              qPrintable(QStringLiteral("tooltip at %1,%2 %3x%4")
-                            .arg(tip->x()).arg(tip->y()).arg(tip->width()).arg(tip->height())));
+                            .arg(tip->x())
+                            .arg(tip->y())
+                            .arg(tip->width())
+                            .arg(tip->height())));
     QToolTip::hideText();
 }
 
@@ -444,17 +487,17 @@ void PageScriptsTest::permissionRequests_data()
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<bool>("reachesReader"); // else the engine refuses a non-secure origin itself
 
-    const QString media = QStringLiteral(
-        "navigator.mediaDevices ? navigator.mediaDevices.getUserMedia(%1)"
-        ".then(function(){report('granted');}, function(e){report(e.name);})"
-        " : report('no media devices');");
+    const QString media =
+        QStringLiteral("navigator.mediaDevices ? navigator.mediaDevices.getUserMedia(%1)"
+                       ".then(function(){report('granted');}, function(e){report(e.name);})"
+                       " : report('no media devices');");
     QTest::newRow("location") << QStringLiteral(
         "navigator.geolocation.getCurrentPosition(function(){report('granted');},"
         " function(e){report('refused ' + e.code);});")
                               << QStringLiteral("refused 1") << false;
-    QTest::newRow("notifications") << QStringLiteral(
-        "Notification.requestPermission().then(function(p){report(p);});")
-                                   << QStringLiteral("denied") << true;
+    QTest::newRow("notifications")
+        << QStringLiteral("Notification.requestPermission().then(function(p){report(p);});")
+        << QStringLiteral("denied") << true;
     QTest::newRow("camera") << media.arg(QStringLiteral("{video: true}"))
                             << QStringLiteral("no media devices") << false;
     QTest::newRow("microphone") << media.arg(QStringLiteral("{audio: true}"))
@@ -492,21 +535,24 @@ void PageScriptsTest::runawayPages_data()
     const int shortAnswer = 3000;
 
     // Typed arrays of 32 MB, filled so that they take memory, up to 640 MB.
-    const QString hog = QStringLiteral(
-        "var kept = []; (function grow(){ if (kept.length >= 20) return;"
-        " kept.push(new Uint8Array(32 << 20).fill(1)); setTimeout(grow, 50); })();");
-    QTest::newRow("script that never returns") << scripted(QStringLiteral("while (true) {}"))
-                                               << QStringLiteral("страница не отвечает") << shortAnswer << false;
+    const QString hog =
+        QStringLiteral("var kept = []; (function grow(){ if (kept.length >= 20) return;"
+                       " kept.push(new Uint8Array(32 << 20).fill(1)); setTimeout(grow, 50); })();");
+    QTest::newRow("script that never returns")
+        << scripted(QStringLiteral("while (true) {}")) << QStringLiteral("страница не отвечает")
+        << shortAnswer << false;
     QTest::newRow("script that stops answering after the page shows")
-        << scripted(QStringLiteral("report('loaded'); setTimeout(function(){ while (true) {} }, 1000);"))
+        << scripted(
+               QStringLiteral("report('loaded'); setTimeout(function(){ while (true) {} }, 1000);"))
         << QString() << shortAnswer << true;
-    QTest::newRow("memory past the ceiling") << scripted(hog) << QStringLiteral("слишком много памяти")
-                                             << shortAnswer << false;
+    QTest::newRow("memory past the ceiling")
+        << scripted(hog) << QStringLiteral("слишком много памяти") << shortAnswer << false;
     QTest::newRow("refresh at once, for ever")
         << scripted(QString(), QStringLiteral("<meta http-equiv=\"refresh\" content=\"0\">"))
         << QStringLiteral("загружает себя заново") << shortAnswer << false;
-    QTest::newRow("reload on load") << scripted(QStringLiteral("location.reload();"))
-                                    << QStringLiteral("загружает себя заново") << shortAnswer << false;
+    QTest::newRow("reload on load")
+        << scripted(QStringLiteral("location.reload();")) << QStringLiteral("загружает себя заново")
+        << shortAnswer << false;
     // More than 10 loads in a minute, though never more than 5 in 10 s.
     QTest::newRow("reload every 2.1 s")
         << scripted(QStringLiteral("setTimeout(function(){ location.reload(); }, 2100);"))
@@ -525,21 +571,20 @@ void PageScriptsTest::heldUpNextChapter_data()
     const int longAnswer = 10 * patientMs;
     // The page before the next chapter is no longer wanted, however long
     // the page being read may take to answer.
-    QTest::newRow("endless script, then the next chapter")
-        << scripted(QStringLiteral("report('loaded'); setTimeout(function(){ while (true) {} }, 1000);"))
-        << QString() << longAnswer << true;
-    QTest::newRow("5000 frames, then the next chapter")
-        << Response::page(scriptPage(QStringLiteral("report('loaded');"),
-                                     QStringLiteral("<iframe></iframe>").repeated(5000)))
-        << QString() << longAnswer << true;
+    QTest::newRow("endless script, then the next chapter") << scripted(
+        QStringLiteral("report('loaded'); setTimeout(function(){ while (true) {} }, 1000);"))
+                                                           << QString() << longAnswer << true;
+    QTest::newRow("5000 frames, then the next chapter") << Response::page(scriptPage(
+        QStringLiteral("report('loaded');"), QStringLiteral("<iframe></iframe>").repeated(5000)))
+                                                        << QString() << longAnswer << true;
     QByteArray text;
     text.reserve(100 << 20);
     const QByteArray line = QByteArrayLiteral("Строка длинной главы простым текстом.\n");
     while (text.size() < (100 << 20))
         text += line;
     QTest::newRow("100 MB of plain text, then the next chapter")
-        << Response::page(text, QByteArrayLiteral("text/plain; charset=utf-8")) << QString() << longAnswer
-        << false;
+        << Response::page(text, QByteArrayLiteral("text/plain; charset=utf-8")) << QString()
+        << longAnswer << false;
 }
 
 void PageScriptsTest::runawayPages()
@@ -568,30 +613,35 @@ void PageScriptsTest::openRunawayThenNext()
     openChapter(*m_form, 6);
     const QString address = bookRoot + BookSiteServer::chapterPath(6);
     if (!reason.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(elementText(m_view, QStringLiteral("reason")).contains(reason), 3 * patientMs);
+        QTRY_VERIFY_WITH_TIMEOUT(elementText(m_view, QStringLiteral("reason")).contains(reason),
+                                 3 * patientMs);
         QCOMPARE(elementText(m_view, QStringLiteral("address")), address);
-        QCOMPARE(evaluate(m_view, QStringLiteral("document.getElementById('retry').href")).toString(), address);
-    } else if (page.headers.isEmpty() || !page.headers.constFirst().second.startsWith("text/plain")) {
+        QCOMPARE(
+            evaluate(m_view, QStringLiteral("document.getElementById('retry').href")).toString(),
+            address);
+    } else if (page.headers.isEmpty()
+               || !page.headers.constFirst().second.startsWith("text/plain")) {
         QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("loaded"), 3 * patientMs);
         QTest::qWait(1500);
     } else {
         // Plain text: it has begun to show.
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(m_view, QStringLiteral("document.contentType"), 1000).toString(),
-                                  QStringLiteral("text/plain"), patientMs);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(m_view, QStringLiteral("document.contentType"), 1000).toString(),
+            QStringLiteral("text/plain"), patientMs);
     }
     const qint64 process = m_view->page()->renderProcessPid();
     // The next chapter shows, in a fresh process where the last one was ended.
     openPage(7, BookSiteServer::chapterPage(7));
-    QTRY_COMPARE_WITH_TIMEOUT(elementText(m_view, QStringLiteral("chapter")), QStringLiteral("Глава 7"),
-                              patientMs);
+    QTRY_COMPARE_WITH_TIMEOUT(elementText(m_view, QStringLiteral("chapter")),
+                              QStringLiteral("Глава 7"), patientMs);
     if (freshProcess)
         QVERIFY(m_view->page()->renderProcessPid() != process);
 }
 
 void PageScriptsTest::historySteps_data()
 {
-    QTest::addColumn<QList<int>>("before");  // chapters the reader opens first
-    QTest::addColumn<int>("hostile");        // then this one, which is `page`
+    QTest::addColumn<QList<int>>("before"); // chapters the reader opens first
+    QTest::addColumn<int>("hostile");       // then this one, which is `page`
     QTest::addColumn<Response>("page");
     QTest::addColumn<QString>("steps"); // then: a digit opens that chapter, '<' Alt+Left,
                                         // '>' Alt+Right, 'c' a click on the page's button
@@ -599,14 +649,15 @@ void PageScriptsTest::historySteps_data()
 
     // The script runs as the page arrives, before the rest of it.
     const auto stepping = [](int chapter, const QString &script) {
-        return Response::page(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-                                             "<title>Глава %1</title><script>%2</script></head><body>"
-                                             "<p id=\"chapter\">Глава %1</p>"
-                                             "<button id=\"here\" style=\"font-size:40px\""
-                                             " onclick=\"history.back()\">назад</button></body></html>")
-                                  .arg(chapter)
-                                  .arg(script)
-                                  .toUtf8());
+        return Response::page(
+            QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                           "<title>Глава %1</title><script>%2</script></head><body>"
+                           "<p id=\"chapter\">Глава %1</p>"
+                           "<button id=\"here\" style=\"font-size:40px\""
+                           " onclick=\"history.back()\">назад</button></body></html>")
+                .arg(chapter)
+                .arg(script)
+                .toUtf8());
     };
     const QString back = QStringLiteral("history.back();");
     const QString later = QStringLiteral("setTimeout(function(){ %1 }, 1500);");
@@ -616,17 +667,18 @@ void PageScriptsTest::historySteps_data()
         return response;
     };
     const QString soon = QStringLiteral("setTimeout(function(){ %1 }, 300);");
-    QTest::newRow("history.back() while chapter 1 loads") << QList<int>{} << 1 << stepping(1, back)
-                                                          << QString() << 1;
+    QTest::newRow("history.back() while chapter 1 loads")
+        << QList<int>{} << 1 << stepping(1, back) << QString() << 1;
     QTest::newRow("history.back() while chapter 1 loads, a moment later")
         << QList<int>{} << 1 << whileLoading(stepping(1, soon.arg(back))) << QString() << 1;
     QTest::newRow("history.go(-1) while chapter 1 loads, a moment later")
-        << QList<int>{} << 1 << whileLoading(stepping(1, soon.arg(QStringLiteral("history.go(-1);"))))
-        << QString() << 1;
-    QTest::newRow("history.back() while chapter 2 loads") << QList<int>{1} << 2 << stepping(2, back)
-                                                          << QString() << 2;
+        << QList<int>{} << 1
+        << whileLoading(stepping(1, soon.arg(QStringLiteral("history.go(-1);")))) << QString() << 1;
+    QTest::newRow("history.back() while chapter 2 loads")
+        << QList<int>{1} << 2 << stepping(2, back) << QString() << 2;
     QTest::newRow("history.go(-2) while chapter 3 loads")
-        << QList<int>{1, 2} << 3 << stepping(3, QStringLiteral("history.go(-2);")) << QString() << 3;
+        << QList<int>{1, 2} << 3 << stepping(3, QStringLiteral("history.go(-2);")) << QString()
+        << 3;
     QTest::newRow("history.back() after chapter 2 shows")
         << QList<int>{1} << 2 << stepping(2, later.arg(back)) << QString() << 2;
     QTest::newRow("history.forward() after the reader's Alt+Left")
@@ -635,8 +687,8 @@ void PageScriptsTest::historySteps_data()
     // The reader's own steps.
     QTest::newRow("the reader clicks the page's button that goes back")
         << QList<int>{1} << 2 << stepping(2, QString()) << QStringLiteral("c") << 1;
-    QTest::newRow("Alt+Left, Alt+Right") << QList<int>{1} << 2 << stepping(2, QString())
-                                         << QStringLiteral("<>") << 2;
+    QTest::newRow("Alt+Left, Alt+Right")
+        << QList<int>{1} << 2 << stepping(2, QString()) << QStringLiteral("<>") << 2;
     // Alt+Left while the first chapter is still arriving: the warm-up
     // document came before it.
     Response arriving = stepping(1, QString());
@@ -644,8 +696,8 @@ void PageScriptsTest::historySteps_data()
     arriving.behaviour = Response::Behaviour::Trickle;
     arriving.chunkSize = 300;
     arriving.chunkIntervalMs = 300;
-    QTest::newRow("Alt+Left while chapter 1 loads") << QList<int>{} << 1 << arriving << QStringLiteral("<")
-                                                    << 1;
+    QTest::newRow("Alt+Left while chapter 1 loads")
+        << QList<int>{} << 1 << arriving << QStringLiteral("<") << 1;
 }
 
 void PageScriptsTest::historySteps()
@@ -670,7 +722,8 @@ void PageScriptsTest::historySteps()
         chapterShows(chapter);
     }
     m_site.setResponse(BookSiteServer::chapterPath(hostile), page);
-    m_site.setResponse(QStringLiteral("/held.png"), Response::fault(Response::Behaviour::NeverAnswer));
+    m_site.setResponse(QStringLiteral("/held.png"),
+                       Response::fault(Response::Behaviour::NeverAnswer));
     clickTabHeader(*m_form, 0);
     openChapter(*m_form, hostile);
     chapterShows(hostile);
@@ -683,8 +736,8 @@ void PageScriptsTest::historySteps()
             QVERIFY(clickElement(m_view, QStringLiteral("here")));
         } else {
             QTRY_COMPARE(QApplication::focusWidget(), m_view->focusProxy());
-            QTest::keyClick(QApplication::focusWidget(), step == u'<' ? Qt::Key_Left : Qt::Key_Right,
-                            Qt::AltModifier);
+            QTest::keyClick(QApplication::focusWidget(),
+                            step == u'<' ? Qt::Key_Left : Qt::Key_Right, Qt::AltModifier);
         }
         QTest::qWait(quietPeriodMs);
     }

@@ -125,8 +125,9 @@ bool clickFirstChapter(const ManagedWindow &window)
 {
     QProcess click;
     click.start(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window.id),
-                 QStringLiteral("180"), QStringLiteral("50"), QStringLiteral("click"), QStringLiteral("1")});
+                {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                 QString::number(window.id), QStringLiteral("180"), QStringLiteral("50"),
+                 QStringLiteral("click"), QStringLiteral("1")});
     return click.waitForFinished() && click.exitStatus() == QProcess::NormalExit
         && click.exitCode() == 0;
 }
@@ -203,7 +204,8 @@ void ProgramTest::start(const QStringList &arguments, ManagedWindow *window,
     if (!loggingRules.isEmpty())
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
     if (!engineFlags.isEmpty())
-        environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString::fromUtf8(engineFlags));
+        environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                           QString::fromUtf8(engineFlags));
     m_program->setProcessEnvironment(environment);
     // Its standard error is read, and passed on to the test's own.
     m_errors.clear();
@@ -219,8 +221,9 @@ void ProgramTest::start(const QStringList &arguments, ManagedWindow *window,
     QTRY_VERIFY_WITH_TIMEOUT((*window = windowOfProcess(pid)).id != 0
                                  || m_program->state() == QProcess::NotRunning,
                              startTimeoutMs);
-    QVERIFY2(window->id != 0, qPrintable(QStringLiteral("the program ended with %1 before its window came")
-                                             .arg(m_program->exitCode())));
+    QVERIFY2(window->id != 0,
+             qPrintable(QStringLiteral("the program ended with %1 before its window came")
+                            .arg(m_program->exitCode())));
     QCOMPARE(window->title, QStringLiteral("Form2"));
 }
 
@@ -228,13 +231,15 @@ void ProgramTest::startOnSite(const BookSiteServer &site, ManagedWindow *window,
                               const QByteArray &moreEngineFlags, const QString &loggingRules)
 {
     const QString siteHost = QUrl(QStringLiteral(VARNELIK_BOOK_SITE_ROOT_TEXT)).host();
-    start({}, window, BookSiteServer::hostResolverRules(siteHost, site.port()) + ' ' + moreEngineFlags,
+    start({}, window,
+          BookSiteServer::hostResolverRules(siteHost, site.port()) + ' ' + moreEngineFlags,
           loggingRules);
 }
 
 void ProgramTest::closeAndExpectExitZero(const ManagedWindow &window)
 {
-    wmctrl({QStringLiteral("-i"), QStringLiteral("-c"), QString::number(window.id, 16).prepend(u"0x")});
+    wmctrl({QStringLiteral("-i"), QStringLiteral("-c"),
+            QString::number(window.id, 16).prepend(u"0x")});
     QVERIFY(m_program->waitForFinished(startTimeoutMs));
     QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program->exitCode(), 0);
@@ -296,7 +301,8 @@ void ProgramTest::closingAfterTheRenderProcessWasKilledExitsZero()
         return;
     settledPicture(window.id);
     QVERIFY(clickFirstChapter(window));
-    QTRY_VERIFY_WITH_TIMEOUT(site.requests().contains(BookSiteServer::chapterPath(1)), startTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(site.requests().contains(BookSiteServer::chapterPath(1)),
+                             startTimeoutMs);
 
     QList<pid_t> renderers;
     QTRY_VERIFY_WITH_TIMEOUT(!(renderers = renderProcessesOf(m_program->processId())).isEmpty(),
@@ -320,12 +326,13 @@ void ProgramTest::pagesAndTheEngineSayNothingOnTheReadersOutput()
     BookSiteServer site;
     QVERIFY(site.start());
     site.setChapterPages();
-    site.setPage(BookSiteServer::chapterPath(1),
-                 "<!DOCTYPE html><html><head><title>t</title></head><body><p>Глава 1</p><script>"
-                 "for (var i = 0; i < 2000; ++i) {"
-                 " console.log('\\x1b]0;page-says-hello\\x07 ' + i + '\\nqt.core.forged: page-says-hello');"
-                 " console.error('page-says-hello'); }"
-                 "new Image().src = '/done.png';</script></body></html>");
+    site.setPage(
+        BookSiteServer::chapterPath(1),
+        "<!DOCTYPE html><html><head><title>t</title></head><body><p>Глава 1</p><script>"
+        "for (var i = 0; i < 2000; ++i) {"
+        " console.log('\\x1b]0;page-says-hello\\x07 ' + i + '\\nqt.core.forged: page-says-hello');"
+        " console.error('page-says-hello'); }"
+        "new Image().src = '/done.png';</script></body></html>");
     ManagedWindow window;
     startOnSite(site, &window);
     if (QTest::currentTestFailed())
@@ -351,8 +358,8 @@ void ProgramTest::engineLinesOnlyWhenAsked_data()
     QTest::newRow("a normal run") << QByteArray() << QString() << false;
     QTest::newRow("asked for through Qt's logging rules")
         << QByteArray() << QStringLiteral("qt.webenginecontext.info=true") << true;
-    QTest::newRow("asked for with the engine's own switch") << QByteArrayLiteral("--log-level=0") << QString()
-                                                            << true;
+    QTest::newRow("asked for with the engine's own switch")
+        << QByteArrayLiteral("--log-level=0") << QString() << true;
 }
 
 void ProgramTest::engineLinesOnlyWhenAsked()
@@ -370,13 +377,16 @@ void ProgramTest::engineLinesOnlyWhenAsked()
     QVERIFY(site.start());
     site.setChapterPages();
     ManagedWindow window;
-    startOnSite(site, &window, "--remote-debugging-port=" + QByteArray::number(taken.serverPort()) + ' ' + engineFlags,
+    startOnSite(site, &window,
+                "--remote-debugging-port=" + QByteArray::number(taken.serverPort()) + ' '
+                    + engineFlags,
                 loggingRules);
     if (QTest::currentTestFailed())
         return;
     settledPicture(window.id);
     QVERIFY(clickFirstChapter(window));
-    QTRY_VERIFY_WITH_TIMEOUT(site.requests().contains(BookSiteServer::chapterPath(1)), startTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(site.requests().contains(BookSiteServer::chapterPath(1)),
+                             startTimeoutMs);
     // Chromium's lines read "[process:thread:time:ERROR:file(line)] ...".
     if (linesShown)
         QTRY_VERIFY_WITH_TIMEOUT(m_errors.contains(":ERROR:"), startTimeoutMs);

@@ -29,8 +29,9 @@ QByteArray page(const QByteArray &title, const QByteArray &body)
 }
 
 // Three matches of "кот" in different letter case, one word without it.
-const QByteArray findFixture = page("Поиск", "<p id=\"chapter\">Глава 1</p><p>Кот и кот.</p>"
-                                             "<p>Здесь КОТ.</p><p>Собака.</p>");
+const QByteArray findFixture = page("Поиск",
+                                    "<p id=\"chapter\">Глава 1</p><p>Кот и кот.</p>"
+                                    "<p>Здесь КОТ.</p><p>Собака.</p>");
 
 // Types text as key presses that carry it, as an input method would;
 // QTest's own typing knows only ASCII.
@@ -83,7 +84,10 @@ private:
     {
         return view()->parentWidget()->findChild<QWidget *>(QLatin1String(name));
     }
-    void press(const Chord &chord) { QTest::keyClick(QApplication::focusWidget(), chord.key, chord.modifiers); }
+    void press(const Chord &chord)
+    {
+        QTest::keyClick(QApplication::focusWidget(), chord.key, chord.modifiers);
+    }
 };
 
 void ReaderKeysTest::init()
@@ -157,8 +161,10 @@ void ReaderKeysTest::backOnTheChapterTheKeysScrollIt_data()
 void ReaderKeysTest::backOnTheChapterTheKeysScrollIt()
 {
     QFETCH(bool, byHeaders);
-    m_site.setPage(BookSiteServer::chapterPath(1),
-                   page("Глава 1", "<p id=\"chapter\">Глава 1</p>" + QByteArray(200, 'x').replace("x", "<p>строка</p>")));
+    m_site.setPage(
+        BookSiteServer::chapterPath(1),
+        page("Глава 1",
+             "<p id=\"chapter\">Глава 1</p>" + QByteArray(200, 'x').replace("x", "<p>строка</p>")));
     openFirstChapter();
     if (byHeaders) {
         clickTabHeader(*m_form, 0);
@@ -184,25 +190,31 @@ void ReaderKeysTest::backAndForward_data()
 void ReaderKeysTest::backAndForward()
 {
     QFETCH(bool, mouse);
-    m_site.setPage(BookSiteServer::chapterPath(1),
-                   page("Глава 1", "<p id=\"chapter\">Глава 1</p><a id=\"next\" href=\"/more.html\">дальше</a>"));
+    m_site.setPage(
+        BookSiteServer::chapterPath(1),
+        page("Глава 1",
+             "<p id=\"chapter\">Глава 1</p><a id=\"next\" href=\"/more.html\">дальше</a>"));
     m_site.setPage(QStringLiteral("/more.html"), page("Дальше", "<p id=\"chapter\">Дальше</p>"));
     openFirstChapter();
     // A real click: the engine skips history entries made without one.
     QVERIFY(clickElement(view(), QStringLiteral("next")));
-    QTRY_COMPARE_WITH_TIMEOUT(elementText(view(), QStringLiteral("chapter")), QStringLiteral("Дальше"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(elementText(view(), QStringLiteral("chapter")),
+                              QStringLiteral("Дальше"), 15000);
 
     const auto go = [&](bool back) {
         QWidget *page = view()->focusProxy();
         if (mouse)
-            QTest::mouseClick(page, back ? Qt::BackButton : Qt::ForwardButton, {}, page->rect().center());
+            QTest::mouseClick(page, back ? Qt::BackButton : Qt::ForwardButton, {},
+                              page->rect().center());
         else
             press(Chord{back ? Qt::Key_Left : Qt::Key_Right, Qt::AltModifier});
     };
     go(true);
-    QTRY_COMPARE_WITH_TIMEOUT(elementText(view(), QStringLiteral("chapter")), QStringLiteral("Глава 1"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(elementText(view(), QStringLiteral("chapter")),
+                              QStringLiteral("Глава 1"), 15000);
     go(false);
-    QTRY_COMPARE_WITH_TIMEOUT(elementText(view(), QStringLiteral("chapter")), QStringLiteral("Дальше"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(elementText(view(), QStringLiteral("chapter")),
+                              QStringLiteral("Дальше"), 15000);
 }
 
 void ReaderKeysTest::warmUpIsNoWayBack()
@@ -251,8 +263,9 @@ void ReaderKeysTest::zoomKeys()
         if (press == u'^' || press == u'v') {
             QWidget *target = view()->focusProxy();
             const QPoint at = target->rect().center();
-            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, press == u'^' ? 120 : -120),
-                              Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(),
+                              QPoint(0, press == u'^' ? 120 : -120), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(target, &wheel);
             QTRY_VERIFY(!qFuzzyCompare(view()->zoomFactor(), before));
             continue;
@@ -260,24 +273,28 @@ void ReaderKeysTest::zoomKeys()
         if (press == u'P' || press == u'K') {
             // As a keyboard sends it: X delivers the symbol with the
             // modifiers held, and Qt consults the key map for shortcuts.
-            const QString keys = press == u'P' ? QStringLiteral("ctrl+plus") : QStringLiteral("ctrl+KP_Add");
-            QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}), 0);
+            const QString keys =
+                press == u'P' ? QStringLiteral("ctrl+plus") : QStringLiteral("ctrl+KP_Add");
+            QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}),
+                     0);
             QTRY_VERIFY(!qFuzzyCompare(view()->zoomFactor(), before));
             continue;
         }
-        const Qt::Key key = press == u'=' ? Qt::Key_Equal
+        const Qt::Key key = press == u'='    ? Qt::Key_Equal
             : press == u'+' || press == u'*' ? Qt::Key_Plus
-            : press == u'-'               ? Qt::Key_Minus
-                                          : Qt::Key_0;
-        const Qt::KeyboardModifiers modifiers = press == u'*'
-            ? Qt::ControlModifier | Qt::ShiftModifier
-            : Qt::ControlModifier;
+            : press == u'-'                  ? Qt::Key_Minus
+                                             : Qt::Key_0;
+        const Qt::KeyboardModifiers modifiers =
+            press == u'*' ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     }
-    QTRY_VERIFY2(qAbs(view()->zoomFactor() - expected) < 0.01, qPrintable(QString::number(view()->zoomFactor())));
+    QTRY_VERIFY2(qAbs(view()->zoomFactor() - expected) < 0.01,
+                 qPrintable(QString::number(view()->zoomFactor())));
     // The page itself is drawn at that zoom.
     QTRY_VERIFY(qAbs(evaluate(view(), QStringLiteral("window.devicePixelRatio")).toReal()
-                     / view()->devicePixelRatioF() - expected) < 0.01);
+                         / view()->devicePixelRatioF()
+                     - expected)
+                < 0.01);
 }
 
 void ReaderKeysTest::zoomLastsAcrossChapters()
@@ -288,7 +305,8 @@ void ReaderKeysTest::zoomLastsAcrossChapters()
 
     clickTabHeader(*m_form, 0);
     QTest::mouseClick(m_form->Button2, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(elementText(view(), QStringLiteral("chapter")), QStringLiteral("Глава 2"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(elementText(view(), QStringLiteral("chapter")),
+                              QStringLiteral("Глава 2"), 15000);
     QVERIFY(qAbs(view()->zoomFactor() - 1.1) < 0.01);
 }
 
@@ -298,7 +316,8 @@ void ReaderKeysTest::findCountsAndHighlights_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("highlighted");
 
-    QTest::addRow("three in any letter case") << QStringLiteral("кот") << QStringLiteral("Совпадение 1 из 3") << true;
+    QTest::addRow("three in any letter case")
+        << QStringLiteral("кот") << QStringLiteral("Совпадение 1 из 3") << true;
     QTest::addRow("one") << QStringLiteral("собака") << QStringLiteral("Совпадение 1 из 1") << true;
     QTest::addRow("none") << QStringLiteral("жираф") << QStringLiteral("Не найдено") << false;
 }
@@ -380,7 +399,8 @@ void ReaderKeysTest::findStepsAndCloses()
     press(Chord{Qt::Key_Escape, Qt::NoModifier});
     QTRY_VERIFY(!bar->isVisible());
     QCOMPARE(QApplication::focusWidget(), pageWidget);
-    QTRY_COMPARE(evaluate(view(), QStringLiteral("window.getSelection().toString().toLowerCase()")).toString(),
+    QTRY_COMPARE(evaluate(view(), QStringLiteral("window.getSelection().toString().toLowerCase()"))
+                     .toString(),
                  QStringLiteral("кот"));
     QCOMPARE(view()->size(), m_form->TabItem2->size());
 

@@ -88,8 +88,10 @@ void TabControlTest::slideMovesBothPagesAndReturnsAfterIt_data()
 {
     QTest::addColumn<TTabTransitionDirection>("direction");
     QTest::addColumn<int>("outgoingSign");
-    QTest::newRow("normal: out to the left, in from the right") << TTabTransitionDirection::Normal << -1;
-    QTest::newRow("reversed: out to the right, in from the left") << TTabTransitionDirection::Reversed << 1;
+    QTest::newRow("normal: out to the left, in from the right")
+        << TTabTransitionDirection::Normal << -1;
+    QTest::newRow("reversed: out to the right, in from the left")
+        << TTabTransitionDirection::Reversed << 1;
 }
 
 void TabControlTest::slideMovesBothPagesAndReturnsAfterIt()
@@ -113,8 +115,8 @@ void TabControlTest::slideMovesBothPagesAndReturnsAfterIt()
         if (outX != 0 && f.first->isVisible() && f.second->isVisible()) {
             sawBothPagesMoving = true;
             // Side by side, one page width apart, moving the same way.
-            pagesTravelledTheRightWay &= (outX * outgoingSign > 0)
-                && (inX - outX == -outgoingSign * area.width());
+            pagesTravelledTheRightWay &=
+                (outX * outgoingSign > 0) && (inX - outX == -outgoingSign * area.width());
         }
         return true;
     });

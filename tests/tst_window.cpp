@@ -29,7 +29,8 @@ struct Chapter
 };
 
 const Chapter chapters[] = {
-    {1, &Ui::TForm2::Button1, "Button1", u"Знакомство с программной средой Delphi", u"/Delphi1.html"},
+    {1, &Ui::TForm2::Button1, "Button1", u"Знакомство с программной средой Delphi",
+     u"/Delphi1.html"},
     {2, &Ui::TForm2::Button2, "Button2", u"Стандартные компоненты", u"/Delphi2.html"},
     {3, &Ui::TForm2::Button3, "Button3", u"Компоненты закладки Additional", u"/Delphi3.html"},
     {4, &Ui::TForm2::Button4, "Button4", u"Закладка компонент Win32.", u"/Delphi4.html"},
@@ -182,7 +183,8 @@ void WindowTest::chapterButtons()
     QCOMPARE(found->text(), QString::fromUtf16(chapter.caption));
     QVERIFY(found->WordWrap());
     QVERIFY(found->isVisible());
-    QCOMPARE(found->geometry(), QRect(0, rowHeight * (row - 1), designedPageArea.width(), rowHeight));
+    QCOMPARE(found->geometry(),
+             QRect(0, rowHeight * (row - 1), designedPageArea.width(), rowHeight));
     // The row's number is in its name and its page path.
     QVERIFY(QString::fromUtf16(chapter.pagePath).endsWith(QStringLiteral("%1.html").arg(row)));
     QVERIFY(QLatin1StringView(chapter.name).endsWith(QString::number(row)));
@@ -247,8 +249,9 @@ void WindowTest::narrowWindowWrapsCaption()
     QCOMPARE(button(2)->geometry().top(), rowHeight);
 
     // The lines the caption needs at this width, and the lines painted.
-    const int needed = metrics.boundingRect(captionRect(first), Qt::TextWordWrap, first->text())
-                           .height() / metrics.lineSpacing();
+    const int needed =
+        metrics.boundingRect(captionRect(first), Qt::TextWordWrap, first->text()).height()
+        / metrics.lineSpacing();
     QCOMPARE(needed > 1, wraps);
     const InkRange ink = paintedCaptionRows(first);
     QVERIFY2(ink.height() > 0, "no caption painted");

@@ -49,7 +49,6 @@ void WebEngineBackend::keepNothingOfPages(QWebEngineProfile *profile)
     // record), where a page could park gigabytes in IndexedDB until the
     // reader quits. The engine asks this filter about cookies and about
     // every kind of site storage alike; a chapter needs none.
-    profile->cookieStore()->setCookieFilter([](const QWebEngineCookieStore::FilterRequest &) {
-        return false;
-    });
+    profile->cookieStore()->setCookieFilter(
+        [](const QWebEngineCookieStore::FilterRequest &) { return false; });
 }

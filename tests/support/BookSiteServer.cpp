@@ -17,28 +17,43 @@ constexpr qint64 maxRequestHeadSize = 64 * 1024;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return QByteArrayLiteral("OK");
-    case 204: return QByteArrayLiteral("No Content");
-    case 301: return QByteArrayLiteral("Moved Permanently");
-    case 302: return QByteArrayLiteral("Found");
-    case 303: return QByteArrayLiteral("See Other");
-    case 307: return QByteArrayLiteral("Temporary Redirect");
-    case 308: return QByteArrayLiteral("Permanent Redirect");
-    case 400: return QByteArrayLiteral("Bad Request");
-    case 401: return QByteArrayLiteral("Unauthorized");
-    case 403: return QByteArrayLiteral("Forbidden");
-    case 404: return QByteArrayLiteral("Not Found");
-    case 431: return QByteArrayLiteral("Request Header Fields Too Large");
-    case 500: return QByteArrayLiteral("Internal Server Error");
-    case 503: return QByteArrayLiteral("Service Unavailable");
-    default: return QByteArrayLiteral("Status");
+    case 200:
+        return QByteArrayLiteral("OK");
+    case 204:
+        return QByteArrayLiteral("No Content");
+    case 301:
+        return QByteArrayLiteral("Moved Permanently");
+    case 302:
+        return QByteArrayLiteral("Found");
+    case 303:
+        return QByteArrayLiteral("See Other");
+    case 307:
+        return QByteArrayLiteral("Temporary Redirect");
+    case 308:
+        return QByteArrayLiteral("Permanent Redirect");
+    case 400:
+        return QByteArrayLiteral("Bad Request");
+    case 401:
+        return QByteArrayLiteral("Unauthorized");
+    case 403:
+        return QByteArrayLiteral("Forbidden");
+    case 404:
+        return QByteArrayLiteral("Not Found");
+    case 431:
+        return QByteArrayLiteral("Request Header Fields Too Large");
+    case 500:
+        return QByteArrayLiteral("Internal Server Error");
+    case 503:
+        return QByteArrayLiteral("Service Unavailable");
+    default:
+        return QByteArrayLiteral("Status");
     }
 }
 
 QByteArray head(const BookSiteServer::Response &response)
 {
     QByteArray text = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-                      + reasonPhrase(response.status) + "\r\n";
+        + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
         text += name + ": " + value + "\r\n";
     text += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
@@ -62,7 +77,8 @@ void resetConnection(QTcpSocket *socket)
 
 } // namespace
 
-BookSiteServer::Response BookSiteServer::Response::page(const QByteArray &body, const QByteArray &contentType)
+BookSiteServer::Response BookSiteServer::Response::page(const QByteArray &body,
+                                                        const QByteArray &contentType)
 {
     Response response;
     response.headers = {{QByteArrayLiteral("Content-Type"), contentType}};
@@ -72,7 +88,8 @@ BookSiteServer::Response BookSiteServer::Response::page(const QByteArray &body, 
 
 BookSiteServer::Response BookSiteServer::Response::fault(Behaviour behaviour)
 {
-    QByteArray body = QByteArrayLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Fault</title></head><body>");
+    QByteArray body = QByteArrayLiteral(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Fault</title></head><body>");
     body += QByteArray(2048, 'x');
     body += "</body></html>";
     Response response = page(body);
@@ -102,12 +119,13 @@ BookSiteServer::Response BookSiteServer::Response::serverError(const QByteArray 
     return response;
 }
 
-BookSiteServer::Response BookSiteServer::Response::attachment(const QByteArray &fileName, const QByteArray &body,
+BookSiteServer::Response BookSiteServer::Response::attachment(const QByteArray &fileName,
+                                                              const QByteArray &body,
                                                               const QByteArray &contentType)
 {
     Response response = page(body, contentType);
-    response.headers.append({QByteArrayLiteral("Content-Disposition"),
-                             "attachment; filename=\"" + fileName + '"'});
+    response.headers.append(
+        {QByteArrayLiteral("Content-Disposition"), "attachment; filename=\"" + fileName + '"'});
     return response;
 }
 
@@ -180,7 +198,8 @@ QString BookSiteServer::root(const QString &host) const
     return QStringLiteral("http://%1:%2").arg(host).arg(m_port);
 }
 
-void BookSiteServer::setPage(const QString &path, const QByteArray &body, const QByteArray &contentType)
+void BookSiteServer::setPage(const QString &path, const QByteArray &body,
+                             const QByteArray &contentType)
 {
     setResponse(path, Response::page(body, contentType));
 }
@@ -229,7 +248,7 @@ void BookSiteServer::clearRequests()
 QByteArray BookSiteServer::hostResolverRules(const QString &host, quint16 port)
 {
     return "--host-resolver-rules=\"MAP " + host.toUtf8() + " 127.0.0.1:" + QByteArray::number(port)
-           + ", MAP * ~NOTFOUND\"";
+        + ", MAP * ~NOTFOUND\"";
 }
 
 void BookSiteServer::acceptConnections()
@@ -260,7 +279,8 @@ void BookSiteServer::readRequest(QTcpSocket *socket)
     connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
     socket->readAll();
 
-    const QList<QByteArray> requestLine = arrived.left(headEnd).split('\n').constFirst().trimmed().split(' ');
+    const QList<QByteArray> requestLine =
+        arrived.left(headEnd).split('\n').constFirst().trimmed().split(' ');
     if (requestLine.size() != 3 || !requestLine.at(2).startsWith("HTTP/")) {
         Response badRequest;
         badRequest.status = 400;
@@ -275,7 +295,8 @@ void BookSiteServer::readRequest(QTcpSocket *socket)
 
     if (response.delayMs > 0) {
         // The timer belongs to the socket: a dropped connection takes its answer with it.
-        QTimer::singleShot(response.delayMs, socket, [socket, response] { answer(socket, response); });
+        QTimer::singleShot(response.delayMs, socket,
+                           [socket, response] { answer(socket, response); });
     } else {
         answer(socket, response);
     }

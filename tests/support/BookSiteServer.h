@@ -44,19 +44,21 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
         Behaviour behaviour = Behaviour::Normal;
-        int delayMs = 0; // wait this long after the request before doing anything
+        int delayMs = 0;           // wait this long after the request before doing anything
         int chunkSize = 1;         // Trickle: bytes per piece
         int chunkIntervalMs = 100; // Trickle: time between pieces
 
-        static Response page(const QByteArray &body,
-                             const QByteArray &contentType = QByteArrayLiteral("text/html; charset=utf-8"));
+        static Response
+        page(const QByteArray &body,
+             const QByteArray &contentType = QByteArrayLiteral("text/html; charset=utf-8"));
         // A page of some length that behaves as asked: for the faults that cut a body short.
         static Response fault(Behaviour behaviour);
         static Response redirect(const QByteArray &location, int status = 302);
         static Response notFound(const QByteArray &body = {});
         static Response serverError(const QByteArray &body = {});
-        static Response attachment(const QByteArray &fileName, const QByteArray &body,
-                                   const QByteArray &contentType = QByteArrayLiteral("application/octet-stream"));
+        static Response
+        attachment(const QByteArray &fileName, const QByteArray &body,
+                   const QByteArray &contentType = QByteArrayLiteral("application/octet-stream"));
         static Response pdf(const QByteArray &body = minimalPdf());
         static QByteArray minimalPdf();
     };

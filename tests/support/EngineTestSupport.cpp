@@ -35,11 +35,8 @@ bool waitForWarmUpDocument(const TForm2 &form)
         return false;
     QWebEngineView *view = engineView(form);
     return view
-        && QTest::qWaitFor(
-            [view] {
-                return !view->url().isEmpty() && !view->page()->isLoading();
-            },
-            patientMs);
+        && QTest::qWaitFor([view] { return !view->url().isEmpty() && !view->page()->isLoading(); },
+                           patientMs);
 }
 
 QVariant evaluate(QWebEngineView *view, const QString &script, int timeoutMs)
@@ -85,20 +82,21 @@ QVariant evaluate(QWebEngineView *view, const QString &script, int timeoutMs)
 
 QString elementText(QWebEngineView *view, const QString &id)
 {
-    const QVariant text = evaluate(
-        view, QStringLiteral("(function(){var e=document.getElementById('%1');"
-                             "return e ? e.textContent : null;})()")
-                  .arg(id));
+    const QVariant text = evaluate(view,
+                                   QStringLiteral("(function(){var e=document.getElementById('%1');"
+                                                  "return e ? e.textContent : null;})()")
+                                       .arg(id));
     return text.isNull() ? QString() : text.toString();
 }
 
 std::optional<QPoint> elementCentre(QWebEngineView *view, const QString &id)
 {
     const QVariantList centre =
-        evaluate(view, QStringLiteral("(function(){var e=document.getElementById('%1');"
-                                      "if (!e) return null; var r=e.getBoundingClientRect();"
-                                      "return [r.left+r.width/2, r.top+r.height/2];})()")
-                           .arg(id))
+        evaluate(view,
+                 QStringLiteral("(function(){var e=document.getElementById('%1');"
+                                "if (!e) return null; var r=e.getBoundingClientRect();"
+                                "return [r.left+r.width/2, r.top+r.height/2];})()")
+                     .arg(id))
             .toList();
     if (centre.size() != 2)
         return std::nullopt;
@@ -111,16 +109,18 @@ bool clickElement(QWebEngineView *view, const QString &id)
     QWidget *surface = view ? view->focusProxy() : nullptr;
     if (!centre || !surface)
         return false;
-    const QUrl link(evaluate(view, QStringLiteral("(function(){var e=document.getElementById('%1');"
-                                                  "return e && e.href ? String(e.href) : '';})()")
-                                       .arg(id))
+    const QUrl link(evaluate(view,
+                             QStringLiteral("(function(){var e=document.getElementById('%1');"
+                                            "return e && e.href ? String(e.href) : '';})()")
+                                 .arg(id))
                         .toString());
     QSignalSpy hovered(view->page(), &QWebEnginePage::linkHovered);
     const QString isHovered =
         QStringLiteral("document.getElementById('%1').matches(':hover')").arg(id);
     const auto seenThere = [&] {
         return evaluate(view, isHovered).toBool()
-            && (link.isEmpty() || (!hovered.isEmpty() && QUrl(hovered.last().at(0).toString()) == link));
+            && (link.isEmpty()
+                || (!hovered.isEmpty() && QUrl(hovered.last().at(0).toString()) == link));
     };
     // The pointer comes to the element from elsewhere, as a reader's does
     // (a move to where it already is sends nothing). The engine drops input

@@ -52,7 +52,7 @@ QString connectionReason(int code)
         return tr("сервер книги прислал испорченный сжатый ответ");
     case -325: // ERR_RESPONSE_HEADERS_TOO_BIG
         return tr("сервер книги прислал слишком большой заголовок ответа");
-    case -8:   // ERR_FILE_TOO_BIG
+    case -8: // ERR_FILE_TOO_BIG
         return tr("сервер книги прислал слишком большой ответ");
     case -323: // ERR_UNEXPECTED_PROXY_AUTH
     case -127: // ERR_PROXY_AUTH_REQUESTED
@@ -170,17 +170,16 @@ QString html(const QUrl &url, const QString &reason, const Colours &colours)
         ? QStringLiteral("<a id=\"retry\" href=\"%1\">Попробовать снова</a>")
               .arg(QString::fromUtf8(encoded).toHtmlEscaped())
         : QStringLiteral("Адрес слишком длинный, чтобы загрузить его отсюда снова.");
-    return QStringLiteral(
-               "<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
-               "<title>Глава не загружена</title>"
-               "<style>body{font-family:sans-serif;margin:2em;line-height:1.4;"
-               "overflow-wrap:anywhere}"
-               "code{word-break:break-all}%4</style></head><body>"
-               "<h1>Не удалось загрузить главу</h1>"
-               "<p>Адрес: <code id=\"address\">%1</code></p>"
-               "<p>Причина: <span id=\"reason\">%2</span>.</p>"
-               "<p>%3</p>"
-               "</body></html>")
+    return QStringLiteral("<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
+                          "<title>Глава не загружена</title>"
+                          "<style>body{font-family:sans-serif;margin:2em;line-height:1.4;"
+                          "overflow-wrap:anywhere}"
+                          "code{word-break:break-all}%4</style></head><body>"
+                          "<h1>Не удалось загрузить главу</h1>"
+                          "<p>Адрес: <code id=\"address\">%1</code></p>"
+                          "<p>Причина: <span id=\"reason\">%2</span>.</p>"
+                          "<p>%3</p>"
+                          "</body></html>")
         .arg(address.toHtmlEscaped(), reason.left(maxReasonLength).toHtmlEscaped(), retry,
              colourRules(colours));
 }

@@ -34,8 +34,9 @@ Decision decide(const QUrl &url, Source source, bool clickedLink, const QUrl &li
     if (isOneOf(scheme, {"about", "data", "blob"}))
         return source == Source::Page ? Decision::Refuse : Decision::Follow;
     if (scheme.isEmpty()
-        || isOneOf(scheme, {"file", "qrc", "chrome", "chrome-error", "chrome-untrusted",
-                            "devtools", "view-source", "filesystem", "ftp", "ws", "wss"})) {
+        || isOneOf(scheme,
+                   {"file", "qrc", "chrome", "chrome-error", "chrome-untrusted", "devtools",
+                    "view-source", "filesystem", "ftp", "ws", "wss"})) {
         return Decision::Refuse;
     }
     // Typed, reloaded, submitted or from history: not a link being followed.

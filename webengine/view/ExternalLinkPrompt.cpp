@@ -56,8 +56,9 @@ bool showsAsItself(char32_t character)
 bool decodesSafely(uchar byte)
 {
     // Letters, digits, "-._~" and the space: never delimiters.
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
-        || byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == ' ';
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')
+        || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~'
+        || byte == ' ';
 }
 
 // One UTF-8 character starting at bytes[at], or 0 if it is not a whole,
@@ -83,14 +84,15 @@ QString escaped(const QByteArray &bytes)
 {
     QString text;
     for (const char byte : bytes)
-        text += QStringLiteral("%%1").arg(static_cast<uchar>(byte), 2, 16, QLatin1Char('0')).toUpper();
+        text +=
+            QStringLiteral("%%1").arg(static_cast<uchar>(byte), 2, 16, QLatin1Char('0')).toUpper();
     return text;
 }
 
 void showMessage(QWidget *parent, const char *name, const QString &text)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, tr("Ссылка не открыта"), text, QMessageBox::Ok,
-                                parent);
+    auto *box = new QMessageBox(QMessageBox::Warning, tr("Ссылка не открыта"), text,
+                                QMessageBox::Ok, parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
@@ -116,7 +118,8 @@ QString readableAddress(const QByteArray &encoded)
     QString text;
     qsizetype at = 0;
     while (at < encoded.size()) {
-        if (encoded.at(at) != '%' || at + 2 >= encoded.size() || hexValue(encoded.at(at + 1)) < 0 || hexValue(encoded.at(at + 2)) < 0) {
+        if (encoded.at(at) != '%' || at + 2 >= encoded.size() || hexValue(encoded.at(at + 1)) < 0
+            || hexValue(encoded.at(at + 2)) < 0) {
             text += QLatin1Char(encoded.at(at));
             ++at;
             continue;
@@ -130,7 +133,8 @@ QString readableAddress(const QByteArray &encoded)
         for (qsizetype i = 0; i < run.size();) {
             const auto byte = static_cast<uchar>(run.at(i));
             if (byte < 0x80) {
-                text += decodesSafely(byte) ? QString(QLatin1Char(char(byte))) : escaped(run.mid(i, 1));
+                text +=
+                    decodesSafely(byte) ? QString(QLatin1Char(char(byte))) : escaped(run.mid(i, 1));
                 ++i;
                 continue;
             }
@@ -153,8 +157,10 @@ void offer(QWidget *parent, const QUrl &link)
     // What the dialog shows is exactly what is handed over.
     const QUrl url = MailtoLink::handedOver(link);
     if (parent
-        && (parent->findChild<QDialog *>(QString::fromLatin1(dialogName), Qt::FindDirectChildrenOnly)
-            || parent->findChild<QDialog *>(QString::fromLatin1(refusedName), Qt::FindDirectChildrenOnly))) {
+        && (parent->findChild<QDialog *>(QString::fromLatin1(dialogName),
+                                         Qt::FindDirectChildrenOnly)
+            || parent->findChild<QDialog *>(QString::fromLatin1(refusedName),
+                                            Qt::FindDirectChildrenOnly))) {
         return;
     }
     const QByteArray encoded = url.toEncoded();
@@ -174,7 +180,8 @@ void offer(QWidget *parent, const QUrl &link)
     box->setWindowModality(Qt::NonModal);
     box->setWindowTitle(tr("Открыть в другой программе?"));
 
-    auto *question = new QLabel(tr("Ссылка ведёт не на веб-страницу. Открыть её в другой программе?"), box);
+    auto *question =
+        new QLabel(tr("Ссылка ведёт не на веб-страницу. Открыть её в другой программе?"), box);
     question->setWordWrap(true);
     question->setTextFormat(Qt::PlainText);
 

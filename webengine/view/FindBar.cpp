@@ -64,7 +64,8 @@ FindBar::FindBar(QWebEnginePage *page, QWidget *view)
     row->addWidget(m_next);
     row->addWidget(m_close);
 
-    connect(m_text, &QLineEdit::textEdited, this, [this](const QString &text) { find(text, false); });
+    connect(m_text, &QLineEdit::textEdited, this,
+            [this](const QString &text) { find(text, false); });
     connect(m_text, &QLineEdit::returnPressed, this, &FindBar::findNext);
     connect(m_previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(m_next, &QToolButton::clicked, this, &FindBar::findNext);
@@ -148,7 +149,8 @@ void FindBar::showResult(const QWebEngineFindTextResult &result)
     if (result.numberOfMatches() == 0)
         showMatches(tr("Не найдено"));
     else
-        showMatches(tr("Совпадение %1 из %2").arg(result.activeMatch()).arg(result.numberOfMatches()));
+        showMatches(
+            tr("Совпадение %1 из %2").arg(result.activeMatch()).arg(result.numberOfMatches()));
 }
 
 void FindBar::showMatches(const QString &text)

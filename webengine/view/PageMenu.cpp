@@ -39,7 +39,8 @@ QList<QWebEnginePage::WebAction> PageMenu::actionsFor(const Target &target)
     if (target.onLink)
         actions.append(QWebEnginePage::CopyLinkToClipboard);
     if (target.onImage)
-        actions.append({QWebEnginePage::CopyImageToClipboard, QWebEnginePage::CopyImageUrlToClipboard});
+        actions.append(
+            {QWebEnginePage::CopyImageToClipboard, QWebEnginePage::CopyImageUrlToClipboard});
     if (isPageItself(target))
         actions.append({QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload,
                         QWebEnginePage::SelectAll});

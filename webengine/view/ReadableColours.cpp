@@ -24,7 +24,9 @@ QColor mixed(const QColor &from, const QColor &to, qreal share)
 {
     const QColor a = from.toRgb();
     const QColor b = to.toRgb();
-    const auto channel = [share](float x, float y) { return float(qreal(x) + qreal(y - x) * share); };
+    const auto channel = [share](float x, float y) {
+        return float(qreal(x) + qreal(y - x) * share);
+    };
     return QColor::fromRgbF(channel(a.redF(), b.redF()), channel(a.greenF(), b.greenF()),
                             channel(a.blueF(), b.blueF()));
 }

@@ -24,8 +24,9 @@ void install(QWebEngineView *view)
     // as both Ctrl+Shift+= and Ctrl++; were both bound, Qt would take the
     // press as ambiguous and zoom not at all, so only the "+" forms are.
     // Ctrl+Shift++ is how the press comes when the key map is not consulted.
-    bind(view, {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)},
+    bind(view,
+         {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)},
          [view] { view->setZoomFactor(ZoomSteps::larger(view->zoomFactor())); });
     bind(view, {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
          [view] { view->setZoomFactor(ZoomSteps::smaller(view->zoomFactor())); });

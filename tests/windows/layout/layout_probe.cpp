@@ -33,10 +33,9 @@ std::wstring programFolder()
 
 int wmain(int argc, wchar_t **argv)
 {
-    const std::wstring module = argc > 1
-        ? std::wstring(argv[1])
-        : programFolder() + L"\\" + widen(VARNELIK_MODULE_RELATIVE_DIR) + L"\\"
-            + widen(VARNELIK_MODULE_FILE_NAME);
+    const std::wstring module = argc > 1 ? std::wstring(argv[1])
+                                         : programFolder() + L"\\"
+            + widen(VARNELIK_MODULE_RELATIVE_DIR) + L"\\" + widen(VARNELIK_MODULE_FILE_NAME);
     HMODULE library = LoadLibraryW(module.c_str());
     if (!library) {
         const DWORD error = GetLastError();
