@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Installs only what is missing, so a second run installs nothing.
-#   scripts/install-deps.sh [build|run|test|bench|bench-build|debian13]...   (default: build run test)
+#   scripts/install-deps.sh [build|run|test|bench|bench-build|debian13|format]...
+#   (default: build run test)
 # bench-build: what building the benchmarks needs, without the browsers or
 # the X server that running them takes (for a second Qt's root).
 # debian13: what scripts/debian13-root.sh needs on the machine to make its root.
+# format: the formatter that scripts/check-format.sh runs.
 set -euo pipefail
 
 build_packages=(
@@ -23,6 +25,7 @@ test_packages+=(poppler-utils)  # pdftotext, for the print test
 bench_packages=(libx11-dev libxtst-dev)
 peer_packages=(chromium libwebkit2gtk-4.1-0)  # the browsers measured beside the reader
 debian13_packages=(debootstrap debian-archive-keyring iproute2 util-linux)
+format_packages=(clang-format)
 
 wanted=()
 for group in "${@:-build run test}"; do
@@ -35,7 +38,8 @@ for group in "${@:-build run test}"; do
                 "${peer_packages[@]}") ;;
             bench-build) wanted+=("${build_packages[@]}" "${bench_packages[@]}") ;;
             debian13) wanted+=("${debian13_packages[@]}") ;;
-            *) echo "install-deps: unknown group '$name' (build, run, test, bench, bench-build, debian13)" >&2
+            format) wanted+=("${format_packages[@]}") ;;
+            *) echo "install-deps: unknown group '$name' (build, run, test, bench, bench-build, debian13, format)" >&2
                 exit 2 ;;
         esac
     done
