@@ -23,17 +23,6 @@ constexpr int patientMs = 30000;
 // that the engine maps onto it, as a public site's name would be.
 const QString otherPublicHost = QStringLiteral("other.example.test");
 
-// A page whose script writes what happened into the element "result".
-QByteArray scriptPage(const QString &script, const QString &body = QString())
-{
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title>"
-                          "<script>function report(v){document.getElementById('result')"
-                          ".textContent=String(v);}</script></head><body>"
-                          "<p id=\"result\"></p>%2<script>%1</script></body></html>")
-        .arg(script, body)
-        .toUtf8();
-}
-
 } // namespace
 
 class PageReachTest : public ReaderTestCase

@@ -33,17 +33,6 @@ namespace {
 constexpr int patientMs = 30000;
 const QString testScheme = QStringLiteral("varnelik-test");
 
-// A page whose script writes what happened into the element "result".
-QByteArray scriptPage(const QString &script, const QString &body = QString())
-{
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title>"
-                          "<script>function report(v){document.getElementById('result')"
-                          ".textContent=String(v);}</script></head><body>"
-                          "<p id=\"result\"></p>%2<script>%1</script></body></html>")
-        .arg(script, body)
-        .toUtf8();
-}
-
 QString linkTo(const QString &href)
 {
     return QStringLiteral(

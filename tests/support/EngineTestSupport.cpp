@@ -39,6 +39,16 @@ bool waitForWarmUpDocument(const TForm2 &form)
                            patientMs);
 }
 
+QByteArray scriptPage(const QString &script, const QString &body)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title>"
+                          "<script>function report(v){document.getElementById('result')"
+                          ".textContent=String(v);}</script></head><body>"
+                          "<p id=\"result\"></p>%2<script>%1</script></body></html>")
+        .arg(script, body)
+        .toUtf8();
+}
+
 QVariant evaluate(QWebEngineView *view, const QString &script, int timeoutMs)
 {
     if (!view)

@@ -4,6 +4,7 @@
 // WebEngine, so in these tests Qt makes the engine's shared OpenGL context
 // itself (see tst_enginewarmup for the program's own way).
 
+#include <QByteArray>
 #include <QPoint>
 #include <QString>
 #include <QVariant>
@@ -14,6 +15,10 @@ class QWebEngineView;
 class TForm2;
 
 namespace ReaderTest {
+
+// A page whose script `script` may call report(value) to write what
+// happened into the element "result"; `body` comes before the script.
+QByteArray scriptPage(const QString &script, const QString &body = QString());
 
 // The engine's view inside the form's web view, once it exists.
 QWebEngineView *engineView(const TForm2 &form);
