@@ -390,9 +390,15 @@ void PageScriptsTest::engineDocumentsInTheView()
         // The failure page, for the chapter. (A new window's document takes
         // the place of the chapter's: the engine's refusal of a blob: one
         // ends it as a failed load.)
-        QTRY_COMPARE_WITH_TIMEOUT(elementText(m_view, QStringLiteral("address")), address,
-                                  patientMs);
-        QVERIFY(!elementText(m_view, QStringLiteral("reason")).isEmpty());
+        // Seen once is enough: on Qt 6.8 the engine may cut the failure page
+        // short and it is given again, so its text goes for a moment and
+        // comes back, which QTRY_*'s second look would count as a failure.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return elementText(m_view, QStringLiteral("address")) == address
+                    && !elementText(m_view, QStringLiteral("reason")).isEmpty();
+            },
+            patientMs));
         return;
     }
     // The chapter stays on screen.
