@@ -139,6 +139,11 @@ QWebEngineView *PageFaultsTest::openFaultyChapter(const QString &root, int stall
     QWebEngineView *view = engineView(*m_form);
     if (stallTimeoutMs > 0 && !setStallTimeout(view, stallTimeoutMs))
         return nullptr;
+    // These rows are the site's faults, not a page that keeps its process
+    // busy: on a slow machine (the sanitizer build) laying out the page of
+    // several megabytes can take longer than the reader's answer limit.
+    if (!view->page()->setProperty("answerTimeout", patientMs))
+        return nullptr;
     openChapter(*m_form, chapterRow);
     return view;
 }
