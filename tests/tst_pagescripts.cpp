@@ -569,12 +569,12 @@ void PageScriptsTest::heldUpNextChapter_data()
     QTest::newRow("endless script, then the next chapter") << scripted(
         QStringLiteral("report('loaded'); setTimeout(function(){ while (true) {} }, 1000);"))
                                                            << QString() << longAnswer << true;
-    // Qt 6.4's engine holds on to this page for seconds, and it must be
-    // ended; Qt 6.8's often lets it go within the second by itself.
-    QTest::newRow("5000 frames, then the next chapter")
-        << Response::page(scriptPage(QStringLiteral("report('loaded');"),
-                                     QStringLiteral("<iframe></iframe>").repeated(5000)))
-        << QString() << longAnswer << (QT_VERSION < QT_VERSION_CHECK(6, 8, 0));
+    // The engine may hold on to this page for seconds, when it must be
+    // ended, or let it go within the second by itself: either way the next
+    // chapter shows without waiting for it.
+    QTest::newRow("5000 frames, then the next chapter") << Response::page(scriptPage(
+        QStringLiteral("report('loaded');"), QStringLiteral("<iframe></iframe>").repeated(5000)))
+                                                        << QString() << longAnswer << false;
     QByteArray text;
     text.reserve(100 << 20);
     const QByteArray line = QByteArrayLiteral("Строка длинной главы простым текстом.\n");
