@@ -345,8 +345,12 @@ void ProgramTest::pagesAndTheEngineSayNothingOnTheReadersOutput()
 
     QVERIFY2(!m_errors.contains("page-says-hello"), m_errors.constData());
     QVERIFY2(!m_errors.contains('\x1b'), m_errors.constData());
-    // Nor the engine's report of how it started.
-    QVERIFY2(!m_errors.contains("qt.webenginecontext"), m_errors.constData());
+    // Nor the engine's report of how it started, nor what Qt says when the
+    // engine asks OpenGL and Vulkan, which the reader leaves out, who made
+    // the graphics driver (Qt 6.7 and later).
+    for (const char *line :
+         {"qt.webenginecontext", "QRhiGles2", "Vulkan", "GPU vendor", "QXcbIntegration"})
+        QVERIFY2(!m_errors.contains(line), m_errors.constData());
 }
 
 void ProgramTest::engineLinesOnlyWhenAsked_data()

@@ -27,16 +27,6 @@ constexpr char interpreterOnlySwitch[] = "--js-flags=\"--jitless --no-expose-was
 // The level reaches the engine's other processes with their switches.
 constexpr char quietLogSwitch[] = "--log-level=3";
 
-// The Qt logging rule that brings back the engine's start-up report
-// (QT_LOGGING_RULES="qt.webenginecontext.info=true") brings back its own
-// lines too. A --log-level in QTWEBENGINE_CHROMIUM_FLAGS comes after the
-// reader's switches, and the engine takes the last one given.
-bool engineLinesWanted()
-{
-    const QLoggingCategory engineContext("qt.webenginecontext");
-    return engineContext.isInfoEnabled();
-}
-
 #ifdef Q_OS_LINUX
 constexpr char accessibilityVariable[] = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
 #endif
@@ -53,8 +43,16 @@ EngineEnvironment::EngineEnvironment()
 
 EngineEnvironment::~EngineEnvironment() = default;
 
+bool EngineEnvironment::engineLinesWanted()
+{
+    const QLoggingCategory engineContext("qt.webenginecontext");
+    return engineContext.isInfoEnabled();
+}
+
 QByteArray EngineEnvironment::readerSwitches()
 {
+    // A --log-level in QTWEBENGINE_CHROMIUM_FLAGS comes after the reader's
+    // switches, and the engine takes the last one given.
     QByteArray switches = QByteArray(lowMemorySwitch) + ' ' + interpreterOnlySwitch;
     if (!engineLinesWanted())
         switches += QByteArray(" ") + quietLogSwitch;

@@ -25,6 +25,10 @@ public:
 
     // The switches put in front of the developer's.
     static QByteArray readerSwitches();
+    // Whether a developer asked for the engine's own lines on standard
+    // error, through the Qt logging rule that brings back its start-up
+    // report (QT_LOGGING_RULES="qt.webenginecontext.info=true").
+    static bool engineLinesWanted();
 
 private:
     // A variable set for the engine's start and put back afterwards.

@@ -1,6 +1,7 @@
 #include "webengine/WebEngineBackend.h"
 
 #include "webengine/EngineEnvironment.h"
+#include "webengine/QuietGpuProbe.h"
 #include "webengine/page/LocalNetworkGuard.h"
 #include "webengine/view/ChapterView.h"
 
@@ -32,6 +33,7 @@ void WebEngineBackend::startEngine()
     m_engineStarted = true;
     // The first use of the profile starts the engine.
     const EngineEnvironment environment;
+    const QuietGpuProbe quietProbe;
     QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
     keepNothingOfPages(profile);
     LocalNetworkGuard::install(profile);
