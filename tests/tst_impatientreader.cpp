@@ -36,6 +36,25 @@ QString windowManagersActiveWindow()
     return QString::fromLatin1(xdotool.readAllStandardOutput()).trimmed();
 }
 
+// Counts the close requests a widget is sent.
+class CloseRequests : public QObject
+{
+public:
+    explicit CloseRequests(QWidget *widget) { widget->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
 } // namespace
 
 class ImpatientReaderTest : public ReaderTestCase
@@ -211,15 +230,25 @@ void ImpatientReaderTest::closing()
     // Alt+F4 goes through the window manager, as the reader's does.
     // The window manager closes the window it holds active, which it may
     // take after Qt has seen the window activated: the keys go once it says
-    // so itself (xdotool reads _NET_ACTIVE_WINDOW).
+    // so itself (xdotool reads _NET_ACTIVE_WINDOW). On a loaded machine the
+    // window manager has been seen to let the keys go by; they are pressed
+    // again until the window is asked to close, and from then on the
+    // program must close it.
     auto altF4 = [this] {
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         QTRY_COMPARE_WITH_TIMEOUT(windowManagersActiveWindow(), QString::number(m_form->winId()),
                                   patientMs);
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
-                                   {QStringLiteral("key"), QStringLiteral("alt+F4")}),
-                 0);
+        const CloseRequests requests(m_form.get());
+        const auto asked = [&requests] { return requests.count() > 0; };
+        for (int press = 0; press < 3 && !asked(); ++press) {
+            QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                       {QStringLiteral("key"), QStringLiteral("alt+F4")}),
+                     0);
+            if (QTest::qWaitFor(asked, patientMs / 4))
+                break;
+        }
+        QVERIFY2(requests.count() > 0, "the window manager asked the window to close");
     };
 
     if (moment == QLatin1String("slide")) {

@@ -549,8 +549,11 @@ void PageScriptsTest::runawayPages_data()
         << scripted(QStringLiteral("location.reload();")) << QStringLiteral("загружает себя заново")
         << shortAnswer << false;
     // More than 10 loads in a minute, though never more than 5 in 10 s.
+    // Every 2.1 s from the start of each load, however long the load
+    // itself takes on a busy machine.
     QTest::newRow("reload every 2.1 s")
-        << scripted(QStringLiteral("setTimeout(function(){ location.reload(); }, 2100);"))
+        << scripted(QStringLiteral("setTimeout(function(){ location.reload(); },"
+                                   " Math.max(0, 2100 - performance.now()));"))
         << QStringLiteral("загружает себя заново") << shortAnswer << false;
 }
 

@@ -185,6 +185,9 @@ void PrintTest::onePrintAtATime()
 
     first->reject();
     QTRY_VERIFY(first.isNull());
+    // The window's shortcuts answer once it is active again, as the
+    // reader sees it after the dialog; on a busy machine that takes a while.
+    QVERIFY(QTest::qWaitForWindowActive(view()->window()));
     pressPrintKey();
     QVERIFY(waitForPrintDialog());
     QCOMPARE(printDialogs().count(), 1);
