@@ -31,6 +31,26 @@ using Response = BookSiteServer::Response;
 namespace {
 
 constexpr int patientMs = 30000;
+
+// Waits until the failure page for `address` shows, with a reason that
+// holds `reason`, and a retry link to the address. Seen once is enough:
+// the engine may cut the failure page short and it is given again, so its
+// text goes for a moment and comes back, which QTRY_*'s second look after
+// the condition held would count as a failure.
+bool failurePageShown(QWebEngineView *view, const QString &address, const QString &reason,
+                      int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const QString shownReason = elementText(view, QStringLiteral("reason"));
+            return !shownReason.isEmpty() && shownReason.contains(reason)
+                && elementText(view, QStringLiteral("address")) == address
+                && evaluate(view, QStringLiteral("document.getElementById('retry').href"))
+                       .toString()
+                == address;
+        },
+        timeoutMs);
+}
 const QString testScheme = QStringLiteral("varnelik-test");
 
 QString linkTo(const QString &href)
@@ -390,15 +410,7 @@ void PageScriptsTest::engineDocumentsInTheView()
         // The failure page, for the chapter. (A new window's document takes
         // the place of the chapter's: the engine's refusal of a blob: one
         // ends it as a failed load.)
-        // Seen once is enough: on Qt 6.8 the engine may cut the failure page
-        // short and it is given again, so its text goes for a moment and
-        // comes back, which QTRY_*'s second look would count as a failure.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return elementText(m_view, QStringLiteral("address")) == address
-                    && !elementText(m_view, QStringLiteral("reason")).isEmpty();
-            },
-            patientMs));
+        QVERIFY(failurePageShown(m_view, address, QString(), patientMs));
         return;
     }
     // The chapter stays on screen.
@@ -614,12 +626,7 @@ void PageScriptsTest::openRunawayThenNext()
     openChapter(*m_form, 6);
     const QString address = bookRoot + BookSiteServer::chapterPath(6);
     if (!reason.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(elementText(m_view, QStringLiteral("reason")).contains(reason),
-                                 3 * patientMs);
-        QCOMPARE(elementText(m_view, QStringLiteral("address")), address);
-        QCOMPARE(
-            evaluate(m_view, QStringLiteral("document.getElementById('retry').href")).toString(),
-            address);
+        QVERIFY(failurePageShown(m_view, address, reason, 3 * patientMs));
     } else if (page.headers.isEmpty()
                || !page.headers.constFirst().second.startsWith("text/plain")) {
         QTRY_COMPARE_WITH_TIMEOUT(result(), QStringLiteral("loaded"), 3 * patientMs);
